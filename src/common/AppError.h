@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+// Base of the program's failures. The message is the finished text the user sees.
+class EAppError : public std::runtime_error {
+public:
+    explicit EAppError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const noexcept { return message_; }
+
+private:
+    QString message_;
+};
+
+// Ends a command without any message, when the user has cancelled.
+class EAbort : public EAppError {
+public:
+    EAbort() : EAppError(QString()) {}
+};

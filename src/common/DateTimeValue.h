@@ -1,0 +1,19 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+// Date-time values are doubles counting days since 1899-12-30, with the time of day as the
+// fraction. Durations are fractions of a day in the same form.
+namespace DateTimeValue {
+double FromDateTime(const QDateTime& dt);
+QDateTime ToDateTime(double value);
+// Whole days of a date (its value at midnight).
+double FromDate(int year, int month, int day);
+// Fraction of a day for a time of day; hours may exceed 23 (the result then exceeds 1).
+double FromTime(int hours, int minutes, int seconds, int milliseconds = 0);
+// Day number of a value: the date part, as the database's datevalue() gives it.
+qint64 DayNumber(double value);
+} // namespace DateTimeValue
+
+// Start of a series as the program shows it: "dd.mm.yyyy - hh:nn"; empty for the value 0.
+QString SeriesDateText(double value);

@@ -1,0 +1,39 @@
+#include "common/DateTimeValue.h"
+#include "common/SettingsStore.h"
+#include "common/Win1250.h"
+
+#include <gtest/gtest.h>
+
+TEST(Win1250, HungarianLettersRoundTrip) {
+    const QString text = QString::fromUtf8("őŐűŰáéíóöúüÁÉ €");
+    const QByteArray bytes = EncodeWin1250(text);
+    EXPECT_EQ(bytes, QByteArray("\xF5\xD5\xFB\xDB\xE1\xE9\xED\xF3\xF6\xFA\xFC\xC1\xC9\x20\x80"));
+    EXPECT_EQ(DecodeWin1250(bytes), text);
+}
+
+TEST(Win1250, UndefinedAndUnencodable) {
+    EXPECT_EQ(DecodeWin1250(QByteArray("\x81")), QString(QChar(QChar::ReplacementCharacter)));
+    EXPECT_EQ(EncodeWin1250(QString::fromUtf8("ñ")), QByteArray("?"));
+    EXPECT_EQ(DecodeWin1250(QByteArray("\xFF", 1)), QString::fromUtf8("˙"));
+}
+
+TEST(DateTimeValue, KnownValuesAndDayText) {
+    EXPECT_EQ(DateTimeValue::FromDate(1899, 12, 30), 0.0);
+    EXPECT_EQ(DateTimeValue::FromDate(2005, 3, 8), 38419.0);
+    const double v = DateTimeValue::FromDate(2005, 3, 8) + DateTimeValue::FromTime(5, 14, 0);
+    EXPECT_EQ(SeriesDateText(v), QStringLiteral("08.03.2005 - 05:14"));
+    EXPECT_EQ(SeriesDateText(0.0), QString());
+    EXPECT_EQ(DateTimeValue::DayNumber(v), 38419);
+    // A value a hair below midnight rounds to the next day, not to 24:00 of the same day.
+    EXPECT_EQ(DateTimeValue::ToDateTime(38419.9999999999).date(), QDate(2005, 3, 9));
+}
+
+TEST(SettingsStore, PathNamesSurviveIntact) {
+    SettingsStore store;
+    const QString name = QStringLiteral("/home/u/Munkák/a b%2F\\c.tvd");
+    store.SetValue(SettingsKeys::OpenedFiles, name, QStringLiteral("/tmp/TV1.tmp"));
+    EXPECT_EQ(store.ValueNames(SettingsKeys::OpenedFiles), QStringList{name});
+    EXPECT_EQ(store.Value(SettingsKeys::OpenedFiles, name), QStringLiteral("/tmp/TV1.tmp"));
+    store.DeleteValue(SettingsKeys::OpenedFiles, name);
+    EXPECT_FALSE(store.HasValue(SettingsKeys::OpenedFiles, name));
+}

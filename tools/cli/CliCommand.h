@@ -1,0 +1,18 @@
+#pragma once
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// One subcommand of tamvik-cli. Each source file registers its subcommands with a static
+// CliCommand::Add object. `run` gets the arguments after the subcommand's name and returns the
+// exit status; failures are reported on standard error with the program's own messages.
+struct CliCommand {
+    const char* name;
+    const char* usage;
+    std::function<int(const QStringList& args)> run;
+
+    static std::vector<CliCommand>& All();
+    struct Add {
+        explicit Add(CliCommand command) { All().push_back(std::move(command)); }
+    };
+};
