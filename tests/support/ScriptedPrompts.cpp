@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+std::optional<QString> ScriptedPrompts::TakeFileName() {
+    std::optional<QString> name;
+    name.swap(fileNames.front());
+    fileNames.pop_front();
+    return name;
+}
+
 void ScriptedPrompts::ShowMessage(const QString& text, Icon) { messages << text; }
 
 Prompts::Answer ScriptedPrompts::Ask(const QString& text, Icon, Buttons) {
@@ -20,9 +27,7 @@ std::optional<QString> ScriptedPrompts::AskSaveFileName(const QString&, const QS
         ADD_FAILURE() << "unexpected save dialog";
         return std::nullopt;
     }
-    auto name = fileNames.front();
-    fileNames.pop_front();
-    return name;
+    return TakeFileName();
 }
 
 std::optional<QString> ScriptedPrompts::AskOpenFileName(const QString&) {
@@ -30,7 +35,5 @@ std::optional<QString> ScriptedPrompts::AskOpenFileName(const QString&) {
         ADD_FAILURE() << "unexpected open dialog";
         return std::nullopt;
     }
-    auto name = fileNames.front();
-    fileNames.pop_front();
-    return name;
+    return TakeFileName();
 }

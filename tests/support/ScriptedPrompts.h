@@ -19,4 +19,7 @@ public:
     std::optional<QString> AskSaveFileName(const QString& proposed, const QString& filter,
                                            const QString& defaultExtension) override;
     std::optional<QString> AskOpenFileName(const QString& filter) override;
+
+private:
+    std::optional<QString> TakeFileName();
 };
