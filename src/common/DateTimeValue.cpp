@@ -3,7 +3,9 @@
 #include <cmath>
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
+// A constant rather than a dynamically initialised object, so that values computed during the
+// static initialisation of other files already see the right epoch (1899-12-30).
+constexpr QDate kEpoch = QDate::fromJulianDay(2415019);
 constexpr qint64 kMsPerDay = 86'400'000;
 
 // Splits a value into whole days and milliseconds of the day, carrying a rounded-up last
