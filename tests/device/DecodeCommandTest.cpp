@@ -1,5 +1,6 @@
+#include "TransferSamples.h"
+
 #include "device/TransferImage.h"
-#include "device/XxDatas.h"
 
 #include <QFile>
 #include <QProcess>
@@ -40,37 +41,7 @@ protected:
         info.Line1 = "\xFF" "Brekstal Kft.";
         info.Line2 = "Szerel\xF5 \"B\" \\ 1";
         info.DeviceNumber = 42;
-        TXxTable& t = info.AddTable();
-        t.MasTP = '1';
-        t.GasTP = '2';
-        t.Day = "08";
-        t.Month = "03";
-        t.Year = "05";
-        t.Hour = "14";
-        t.Minute = "05";
-        t.Interval = "   1";
-        t.TimeSollHours = "00";
-        t.TimeSollMinutes = "10";
-        t.TimeSollSeconds = "00";
-        t.PressSoll = "1.000";
-        t.LostQuant = "0.5";
-        t.PressUnit = '1';
-        t.TempUnit = '0';
-        t.ProjectNumber = "\xC1rp\xE1" "d 17";
-        t.RDM = "  50";
-        t.RLaenge = " 12.5";
-        t.WRefill = " 0.0";
-        t.PKritIST = "0.10";
-        t.PKritSOLL = "0.20";
-        t.TimeIstHours = "00";
-        t.TimeIstMinutes = "10";
-        t.TimeIstSeconds = "02";
-        TXxValue& v1 = t.AddValue();
-        v1.Press = "1.002";
-        v1.Temp = " 20.5";
-        TXxValue& v2 = t.AddValue();
-        v2.Press = "0.998";
-        v2.Temp = " 20.4";
+        TransferSamples::AddSeries(info, '1', '2', 2);
         return BuildTransferImage(info);
     }
 
@@ -87,12 +58,12 @@ TEST_F(DecodeCommand, PrintsTheTransferAsJsonInTheModelsOrder) {
         R"({"BlockCount": 1, "Line1": "Brekstal Kft.", "Line2": "Szerelő \"B\" \\ 1", )"
         R"("Line3": "", "Line4": "", "DeviceNumber": 42, "Tables": [{"MasTP": "1", "GasTP": "2", )"
         R"("Day": "08", "Month": "03", "Year": "05", "Hour": "14", "Minute": "05", )"
-        R"("Interval": "   1", "TimeSollHours": "00", "TimeSollMinutes": "10", )"
+        R"("Interval": "   1", "TimeSollHours": "26", "TimeSollMinutes": "30", )"
         R"("TimeSollSeconds": "00", "PressSoll": "1.000", "LostQuant": "0.5", "PressUnit": "1", )"
-        R"("TempUnit": "0", "ProjectNumber": "Árpád 17    ", "RDM": "  50", "RLaenge": " 12.5", )"
-        R"("WRefill": " 0.0", "PKritIST": "0.10", "PKritSOLL": "0.20", "TimeIstHours": "00", )"
-        R"("TimeIstMinutes": "10", "TimeIstSeconds": "02", "Values": [{"Press": "1.002", )"
-        R"("Temp": " 20.5"}, {"Press": "0.998", "Temp": " 20.4"}]}]})"
+        R"("TempUnit": "0", "ProjectNumber": "Prőj 2005/17", "RDM": "  50", "RLaenge": " 12.5", )"
+        R"("WRefill": " 0.0", "PKritIST": "0.10", "PKritSOLL": "0.20", "TimeIstHours": "26", )"
+        R"("TimeIstMinutes": "31", "TimeIstSeconds": "07", "Values": [{"Press": "1.000", )"
+        R"("Temp": " 20.0"}, {"Press": "0.999", "Temp": " 20.1"}]}]})"
         "\n");
     EXPECT_EQ(r.out, expected);
 }
