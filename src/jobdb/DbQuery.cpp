@@ -1,0 +1,80 @@
+#include "jobdb/DbQuery.h"
+
+#include <sqlite3.h>
+
+DbQuery::DbQuery(DbConnection* connection, QStringList lines)
+    : connection_(connection), lines_(std::move(lines)) {}
+
+void DbQuery::SetLine(int index, const QString& text) {
+    while (lines_.size() <= index)
+        lines_.append(QString());
+    lines_[index] = text;
+}
+
+void DbQuery::Run() {
+    if (!connection_)
+        throw EDbError(QStringLiteral("query has no connection"), SQLITE_MISUSE, Text());
+    const QString sql = Text();
+    sqlite3* db = connection_->Handle();
+    DbDetail::StmtPtr stmt(DbDetail::Prepare(db, sql));
+    DbDetail::Bind(db, stmt.get(), params_, sql);
+    QStringList fields;
+    const int columns = sqlite3_column_count(stmt.get());
+    for (int c = 0; c < columns; ++c)
+        fields << QString::fromUtf8(sqlite3_column_name(stmt.get(), c));
+    std::vector<QVariant> values;
+    int rows = 0;
+    while (DbDetail::Step(db, stmt.get(), sql)) {
+        for (int c = 0; c < columns; ++c)
+            values.push_back(DbDetail::ColumnValue(stmt.get(), c));
+        ++rows;
+    }
+    fields_ = std::move(fields);
+    values_ = std::move(values);
+    rowCount_ = rows;
+    active_ = true;
+}
+
+void DbQuery::Open() {
+    Close();
+    Run();
+    current_ = 0;
+}
+
+void DbQuery::Close() {
+    active_ = false;
+    fields_.clear();
+    values_.clear();
+    rowCount_ = 0;
+    current_ = 0;
+}
+
+void DbQuery::Requery() {
+    const int row = current_;
+    Run();
+    current_ = qBound(0, row, qMax(0, rowCount_ - 1));
+}
+
+int DbQuery::FieldIndex(const QString& name) const {
+    for (int c = 0; c < fields_.size(); ++c)
+        if (fields_[c].compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+QVariant DbQuery::FieldByName(const QString& name) const {
+    const int column = FieldIndex(name);
+    if (column < 0)
+        throw EDbError(QStringLiteral("field not found: %1").arg(name), SQLITE_ERROR, Text());
+    return Field(column);
+}
+
+QVariant DbQuery::Field(int column) const {
+    if (Eof() || current_ < 0)
+        throw EDbError(QStringLiteral("no current row"), SQLITE_ERROR, Text());
+    return Value(current_, column);
+}
+
+const QVariant& DbQuery::Value(int row, int column) const {
+    return values_.at(static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(column));
+}

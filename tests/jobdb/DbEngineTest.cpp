@@ -1,0 +1,210 @@
+#include "jobdb/DbConnection.h"
+#include "jobdb/DbQuery.h"
+#include "jobdb/SqlDialect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+struct TranslateCase {
+    const char* sql;
+    const char* expected;
+};
+
+class DialectTranslate : public ::testing::TestWithParam<TranslateCase> {};
+
+TEST_P(DialectTranslate, RewritesOnlyWhatSqliteLacks) {
+    EXPECT_EQ(SqlDialect::Translate(QString::fromUtf8(GetParam().sql)).toStdString(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialectTranslate,
+    ::testing::Values(
+        TranslateCase{"select @@identity", "select last_insert_rowid()"},
+        TranslateCase{"select name+street+plz from users where user_id=:user_id",
+                      "select tv_plus(tv_plus(name, street), plz) from users where user_id=:user_id"},
+        TranslateCase{"select a*2+b from t", "select tv_plus(a*2, b) from t"},
+        TranslateCase{"select a-b+c, d from t", "select tv_plus((a - b), c), d from t"},
+        TranslateCase{"select f(a + b, c) from t", "select f(tv_plus(a, b), c) from t"},
+        TranslateCase{"select (a)+users.name as x from t", "select tv_plus((a), users.name) as x from t"},
+        TranslateCase{"select x from t where y = +5 and z = -1", "select x from t where y = +5 and z = -1"},
+        TranslateCase{"select 'a+b', \"c+d\" from t", "select 'a+b', \"c+d\" from t"},
+        TranslateCase{"select a+(b from t", "select a+(b from t"}, // unbalanced: the engine reports it
+        TranslateCase{"select 'open string", "select 'open string"},
+        TranslateCase{"update headers set RDM=0 where RDM is null;", "update headers set RDM=0 where RDM is null;"},
+        TranslateCase{"create table t ( id long identity(1,1), g GUID default '{0}', c char(16) default '0', "
+                      "s Single default 0, d datetime, tm TIME, n short, constraint t_pk primary key (id) );",
+                      "create table t ( id INTEGER, g TEXT COLLATE NOCASE default '{0}', c TEXT COLLATE NOCASE "
+                      "default '0', s REAL default 0, d REAL, tm REAL, n INTEGER, constraint t_pk primary key (id) );"},
+        TranslateCase{"alter table headers add RDM Single default '0';",
+                      "alter table headers add RDM REAL default '0';"},
+        TranslateCase{"insert into t (time, long) values (1, 2)", "insert into t (time, long) values (1, 2)"}));
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.filePath("engine.tvd");
+        DbConnection::CreateDatabase(path);
+        db = std::make_unique<DbConnection>(path);
+        db->Execute("create table p (id long, name varchar, constraint p_pk primary key (id))");
+        db->Execute("create table c (id long identity(1,1), p_id long, txt varchar, v single, d datetime, "
+                    "constraint c_pk primary key (id), "
+                    "constraint c_fk foreign key (p_id) references p (id) on delete cascade)");
+    }
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<DbConnection> db;
+};
+
+TEST_F(Engine, PlusConcatenatesTextsAddsNumbersAndPropagatesNull) {
+    struct Case {
+        const char* expr;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"'ab'+'cd'+'ef'", QVariant(QStringLiteral("abcdef"))},
+        {"'ab'+NULL", QVariant()},
+        {"NULL+'ab'", QVariant()},
+        {"1+2", QVariant(qint64(3))},
+        {"'1'+2", QVariant(qint64(3))},
+        {"1.5+1", QVariant(2.5)},
+        {"2*3+1", QVariant(qint64(7))},
+    };
+    for (const Case& c : cases) {
+        const QVariant v = db->SelectValue(QStringLiteral("select %1").arg(QLatin1String(c.expr)));
+        EXPECT_EQ(v, c.expected) << c.expr;
+        EXPECT_EQ(v.isNull(), c.expected.isNull()) << c.expr;
+    }
+    EXPECT_THROW(db->SelectValue("select 'x'+1"), EDbError);
+    // Columns: a NULL column makes the whole chain NULL.
+    db->Execute("insert into p (id, name) values (1, 'Kovács')");
+    db->Execute("insert into p (id) values (2)");
+    DbQuery q(db.get(), {"select id, name+' Bt.' as full from p", "order by id"});
+    q.Open();
+    EXPECT_EQ(q.FieldByName("FULL").toString(), QStringLiteral("Kovács Bt."));
+    q.Next();
+    EXPECT_TRUE(q.FieldByName("full").isNull());
+}
+
+TEST_F(Engine, IdentityDateValueParametersAndCaseInsensitiveNames) {
+    db->Execute("insert into p (id, name) values (1, 'a')");
+    const QDateTime when(QDate(2005, 3, 8), QTime(5, 14));
+    for (int i = 0; i < 3; ++i)
+        db->Execute("insert into c (p_id, txt, v, d) values (:P_ID, :txt, :v, :d)",
+                    {{"p_id", 1}, {"txt", i == 1 ? QVariant() : QVariant(QStringLiteral("ő%1").arg(i))},
+                     {"v", 1.25 * i}, {"d", when}});
+    EXPECT_EQ(db->SelectValue("select @@identity").toLongLong(), 3);
+    EXPECT_EQ(db->LastInsertId(), 3);
+    EXPECT_EQ(db->SelectValue("select count(*) from c where datevalue(d) = :day", {{"day", 38419}}).toInt(), 3);
+    EXPECT_DOUBLE_EQ(db->SelectValue("select datevalue(d) from c").toDouble(), 38419.0);
+    EXPECT_EQ(db->SelectValue("select count(*) from c where datevalue(d) = :day", {{"day", QDate(2005, 3, 8)}}).toInt(), 3);
+    EXPECT_TRUE(db->SelectValue("select txt from c where id = 2").isNull());
+    EXPECT_EQ(db->SelectValue("select TXT from C where ID = 3").toString(), QStringLiteral("ő2"));
+    // Texts compare without regard to case, as the old engine compared them.
+    EXPECT_EQ(db->SelectValue("select count(*) from p where name = 'A'").toInt(), 1);
+    // A parameter without value is refused, not taken as NULL.
+    EXPECT_THROW(db->Execute("update c set v = :v where id = :id", {{"v", 1}}), EDbError);
+}
+
+TEST_F(Engine, RejectedStatementCarriesTheEngineMessage) {
+    try {
+        db->Execute("insert into nope (a) values (1)");
+        FAIL() << "no exception";
+    } catch (const EDbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("no such table: nope"));
+        EXPECT_EQ(e.statement(), QStringLiteral("insert into nope (a) values (1)"));
+    }
+    // Foreign keys are enforced; deleting a parent deletes its children.
+    EXPECT_THROW(db->Execute("insert into c (p_id) values (9)"), EDbError);
+    db->Execute("insert into p (id, name) values (1, 'a')");
+    db->Execute("insert into c (p_id) values (1)");
+    db->Execute("delete from p where id = 1");
+    EXPECT_EQ(db->SelectValue("select count(*) from c").toInt(), 0);
+    EXPECT_THROW(db->Execute("select 1; select 2"), EDbError);
+}
+
+TEST_F(Engine, TransactionRollsBackUnlessCommittedAndCopyWaitsForIt) {
+    {
+        DbTransaction t(*db);
+        db->Execute("insert into p (id, name) values (1, 'a')");
+        EXPECT_TRUE(db->InTransaction());
+        // A copy of the file now would not hold a consistent database.
+        QFile out(dir.filePath("copy.tvd"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        EXPECT_THROW(db->CopyFileTo(out.handle()), EDbError);
+    }
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(db->SelectValue("select count(*) from p").toInt(), 0);
+    {
+        DbTransaction t(*db);
+        db->Execute("insert into p (id, name) values (2, 'b')");
+        t.Commit();
+    }
+    EXPECT_EQ(db->SelectValue("select count(*) from p").toInt(), 1);
+    QFile out(dir.filePath("copy.tvd"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    db->CopyFileTo(out.handle());
+    out.close();
+    DbConnection copy(dir.filePath("copy.tvd"));
+    EXPECT_EQ(copy.SelectValue("select name from p").toString(), QStringLiteral("b"));
+}
+
+TEST_F(Engine, QueryLinesParametersRequeryAndCursor) {
+    DbQuery q(db.get(), {"select id, name from p", "", "order by id"});
+    q.SetLine(1, "where id >= :min");
+    q.SetParam("MIN", 2);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 0);
+    EXPECT_TRUE(q.Eof());
+    EXPECT_THROW(q.FieldByName("id"), EDbError);
+    for (int i = 1; i <= 3; ++i)
+        db->Execute("insert into p (id, name) values (:id, :n)", {{"id", i}, {"n", QString::number(i)}});
+    q.Requery();
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("Name").toString(), "2");
+    q.Next();
+    EXPECT_EQ(q.FieldByName("id").toInt(), 3);
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    q.Last();
+    EXPECT_EQ(q.Value(0, q.FieldIndex("ID")).toInt(), 2);
+    EXPECT_EQ(q.FieldIndex("nothing"), -1);
+    EXPECT_THROW(q.FieldByName("nothing"), EDbError);
+}
+
+TEST_F(Engine, ConnectionRefusesWhatIsNoDatabase) {
+    QFile junk(dir.filePath("junk.tvd"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_THROW(DbConnection(dir.filePath("junk.tvd")), EDbError);
+    EXPECT_THROW(DbConnection(dir.filePath("missing.tvd")), EDbError);
+    EXPECT_THROW(DbConnection::CreateDatabase(path), EDbError);
+}
+
+TEST_F(Engine, CommandReusesItsStatementAcrossThreads) {
+    db->Execute("insert into p (id, name) values (1, 'a')");
+    DbCommand cmd(*db);
+    cmd.SetText("insert into c (p_id, v) values (:p, :v)");
+    // The receive thread stores through the window's connection while the window waits.
+    std::thread worker([&] {
+        DbTransaction t(*db);
+        for (int i = 0; i < 100; ++i) {
+            cmd.SetParam("p", 1);
+            cmd.SetParam("v", i);
+            cmd.Execute();
+        }
+        t.Commit();
+    });
+    worker.join();
+    EXPECT_EQ(db->SelectValue("select count(*) from c").toInt(), 100);
+    EXPECT_EQ(db->SelectValue("select sum(v) from c").toInt(), 4950);
+}
+} // namespace
