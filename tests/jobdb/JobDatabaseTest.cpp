@@ -156,15 +156,17 @@ TEST_P(CloseAnswers, FollowTheTwoQuestions) {
     EXPECT_EQ(w->TryClose(), c.allowed) << c.name;
     ASSERT_GE(prompts.questions.size(), 1);
     EXPECT_EQ(prompts.questions[0], QStringLiteral("Adatok %1 tárolása?").arg(path));
-    if (c.answers.size() > 1 && c.answers[0] == Prompts::Answer::No)
+    if (c.answers.size() > 1 && c.answers[0] == Prompts::Answer::No) {
         EXPECT_EQ(prompts.questions[1],
                   QStringLiteral("\"%1\" adatok mentés nélkül bezárásra kerülnek.\nMinden változás "
                                  "visszavonhatatlanul elveszik.\nTényleg ezt akarja?\n\nIGEN\t- a megváltoztatott "
                                  "adatok elvesznek\nNEM\t- változtatásokat mentse")
                       .arg(path));
+    }
     EXPECT_EQ(Series(path), c.saved ? 2 : 1);
-    if (!c.saved)
+    if (!c.saved) {
         EXPECT_EQ(Content(path), before);
+    }
     const QString discarded = FileOps::ChangeFileExt(work, ".TV~");
     EXPECT_EQ(QFileInfo::exists(discarded), c.discarded);
     EXPECT_EQ(QFileInfo::exists(work), !c.allowed);

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 class Schema : public ::testing::Test {
 protected:
     void SetUp() override {
-        db = std::make_unique<DbConnection>(dir.filePath("job.tvd").isEmpty() ? QString() : Create());
+        db = std::make_unique<DbConnection>(Create());
         cmd = std::make_unique<DbCommand>(*db);
     }
     QString Create() {
@@ -185,8 +185,9 @@ TEST_P(Upgrade, WalksTheChainFromTheFoundVersion) {
         prompts.answers.push_back(Prompts::Answer::Yes);
     EXPECT_EQ(SchemaScripts::CheckVersion(*db, *cmd, prompts), c.converted);
     EXPECT_EQ(prompts.questions.size(), c.asked ? 1 : 0);
-    if (c.asked)
+    if (c.asked) {
         EXPECT_EQ(prompts.questions[0], kUpgradeQuestion);
+    }
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join("\n").toStdString();
     EXPECT_EQ(Text("select info from SysInfo where info_id = 1"), QString::fromUtf8(c.finalVersion));
     if (QString::fromUtf8(c.finalVersion) != "2.200")
