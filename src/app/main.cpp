@@ -1,11 +1,12 @@
+// Tamvik: the desktop program.
+#include "app/ui/ProgramStart.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
 
 int main(int argc, char** argv) {
+    // A relative file name on the command line means the folder current at this start.
+    const QString startFolder = QDir::currentPath();
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tamvik 2.4 (Magyar)"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    return RunProgram(app, app.arguments(), startFolder);
 }

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+
+class ChildWindowInfo;
+
+// State of the active job database window as the enabling rules read it.
+struct ActiveChildState {
+    bool rows = false;  // header query open with at least one row
+    QString mode;       // first character of m_param_id, blank when unreadable
+    int kind = 0;       // param_id
+    bool multi = false; // several rows selected
+    bool modified = false;
+    bool treeVisible = false;
+};
+
+ActiveChildState ReadActiveChildState(const ChildWindowInfo& child);
+
+// Enabled states of the commands that depend on the job database windows; every other command
+// is always enabled.
+struct ActionStates {
+    bool editHeader = false;
+    bool deleteHeader = false;
+    bool headersReport = false;
+    bool graphic = false;
+    bool compositeGraphics = false;
+    bool reports = false;
+    bool hideTree = false;
+    bool treeDown = false; // the tree button is shown down
+    bool saveDatabase = false;
+    bool saveAs = false;
+    bool adressExport = false;
+
+    bool operator==(const ActionStates&) const = default;
+};
+
+// `active` is null when no job database window is active; `childCount` counts the open ones.
+ActionStates ComputeActionStates(const ActiveChildState* active, int childCount);

@@ -1,0 +1,71 @@
+#pragma once
+#include <QString>
+#include <optional>
+#include <vector>
+
+// Every command of the main window, in the order of its action list.
+enum class CommandId {
+    CreateNew,
+    OpenDatabase,
+    SaveDatabase,
+    SaveAs,
+    GetData,
+    Ident,
+    EditHeader,
+    DeleteHeader,
+    Reports,
+    HeadersReport,
+    Graphic,
+    CompositeGraphics,
+    Options,
+    EditAdress,
+    AdressExport,
+    HideTree,
+    Help,
+    Contexthilfe,
+    About,
+    Exit,
+};
+
+// Caption, shortcut, hints and help topic of one command. `menuHint` is the hint of its menu
+// entry when that differs from the command's own; `shortcut` is in the portable form of
+// QKeySequence ("Ctrl+N", "Del", "Shift+F1"); `helpContext` 0 means no help topic.
+struct CommandInfo {
+    CommandId id;
+    const char* name;
+    QString caption;
+    QString shortcut;
+    QString hint;
+    QString menuHint;
+    int helpContext;
+};
+
+const std::vector<CommandInfo>& Commands();
+const CommandInfo& Command(CommandId id);
+
+// Menu layout of the main window. An item is a command, a separator, the hidden anchor after
+// which the recent-file entries are inserted, or the list of child windows.
+struct MenuItem {
+    enum class Kind { Command, Separator, RecentAnchor, WindowList };
+    Kind kind;
+    CommandId command = CommandId::Exit;
+};
+
+struct MenuInfo {
+    QString title;
+    std::vector<MenuItem> items;
+    // The command whose enabled state the menu title follows, if any.
+    std::optional<CommandId> head = std::nullopt;
+};
+
+const std::vector<MenuInfo>& MainMenus();
+
+// Toolbar buttons in order.
+struct ToolbarItem {
+    bool separator;
+    CommandId command;
+};
+const std::vector<ToolbarItem>& MainToolbar();
+
+// Caption of the hidden menu entry that marks where the recent-file entries go.
+QString RecentAnchorCaption();

@@ -1,0 +1,67 @@
+#include "app/ui/AboutBox.h"
+
+#include "app/VersionInfo.h"
+#include "app/ui/AboutPanel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TAboutBox::TAboutBox(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
+    setWindowTitle(VersionTexts::AboutCaption());
+    setObjectName(QStringLiteral("AboutBox"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->setLineWidth(2);
+    layout->addWidget(frame);
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(2, 2, 2, 10);
+    panel_ = new TAboutPanel(QStringLiteral("Software a..."), frame);
+    inner->addWidget(panel_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), frame);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(ok);
+    buttons->addSpacing(14);
+    inner->addLayout(buttons);
+    setFixedSize(sizeHint().expandedTo(QSize(430, 250)));
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    if (QWidget* owner = parentWidget()) {
+        const QRect g = owner->window()->frameGeometry();
+        move(g.center() - rect().center());
+    }
+    QDialog::showEvent(event);
+}
+
+void TAboutBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        dragging_ = true;
+        dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        event->accept();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void TAboutBox::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - dragOffset_);
+        event->accept();
+        return;
+    }
+    dragging_ = false;
+    QDialog::mouseMoveEvent(event);
+}

@@ -1,0 +1,396 @@
+#include "app/ui/MainForm.h"
+
+#include "app/ActionEnabling.h"
+#include "app/ChildWindowInfo.h"
+#include "app/RecentFiles.h"
+#include "app/UniqueApplication.h"
+#include "app/VersionInfo.h"
+#include "app/ui/AboutBox.h"
+#include "common/Prompts.h"
+#include "common/SettingsStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+// Width of the box in which a recent-file entry shows its path.
+constexpr int kRecentPathWidth = 200;
+
+QString OneDatabaseMessage() {
+    return QString::fromUtf8("Figyelem! Mindig csak egy adat megnyitása \nlehetséges. Zárja be "
+                             "az aktuális adatot.");
+}
+} // namespace
+
+TMainForm::TMainForm(Prompts& prompts, SettingsStore& settings, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts), settings_(settings) {
+    setWindowTitle(VersionTexts::MainCaption());
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/tamvik.svg")));
+    setMinimumSize(600, 400);
+
+    mdi_ = new QMdiArea(this);
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdi_);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateActions);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+
+    // Centred on the desktop, large enough for a job database window.
+    QSize size(900, 640);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        size = size.boundedTo(avail.size()).expandedTo(minimumSize());
+        resize(size);
+        move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
+    } else {
+        resize(size);
+    }
+
+    UpdateActions();
+    RefreshRecentMenu();
+}
+
+TMainForm::~TMainForm() = default;
+
+QAction* TMainForm::Action(CommandId id) const { return actions_.at(id); }
+
+void TMainForm::CreateActions() {
+    for (const CommandInfo& info : Commands()) {
+        if (info.id == CommandId::Reports)
+            continue; // the title of the report menu, made with the menu
+        auto* action = new QAction(info.caption, this);
+        action->setObjectName(QLatin1String(info.name));
+        if (!info.shortcut.isEmpty())
+            action->setShortcut(QKeySequence(info.shortcut));
+        if (!info.hint.isEmpty())
+            action->setToolTip(info.hint);
+        // The hint of the menu entry, shown when the pointer rests on it.
+        const QString menuHint = info.menuHint.isEmpty() ? info.hint : info.menuHint;
+        action->setProperty("menuHint", menuHint);
+        action->setProperty("helpContext", info.helpContext);
+        const QString iconPath = QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(info.name));
+        if (QFileInfo::exists(iconPath))
+            action->setIcon(QIcon(iconPath));
+        actions_[info.id] = action;
+    }
+    QAction* tree = actions_.at(CommandId::HideTree);
+    tree->setCheckable(true);
+    connect(tree, &QAction::triggered, this, &TMainForm::HideTreeActionExecute);
+    connect(actions_.at(CommandId::About), &QAction::triggered, this, &TMainForm::AboutActionExecute);
+    connect(actions_.at(CommandId::Exit), &QAction::triggered, this, &QWidget::close);
+}
+
+void TMainForm::CreateMenus() {
+    for (const MenuInfo& info : MainMenus()) {
+        QMenu* menu = menuBar()->addMenu(info.title);
+        menu->setToolTipsVisible(true);
+        if (info.head) {
+            const CommandInfo& head = Command(*info.head);
+            menu->menuAction()->setObjectName(QLatin1String(head.name));
+            actions_[head.id] = menu->menuAction();
+        }
+        for (const MenuItem& item : info.items) {
+            switch (item.kind) {
+            case MenuItem::Kind::Command: {
+                QAction* action = actions_.at(item.command);
+                // Menus show the entry's hint as its tool tip.
+                action->setToolTip(action->property("menuHint").toString());
+                menu->addAction(action);
+                break;
+            }
+            case MenuItem::Kind::Separator:
+                menu->addSeparator();
+                break;
+            case MenuItem::Kind::RecentAnchor:
+                fileMenu_ = menu;
+                recentAnchor_ = menu->addAction(RecentAnchorCaption());
+                recentAnchor_->setVisible(false);
+                break;
+            case MenuItem::Kind::WindowList:
+                windowMenu_ = menu;
+                connect(menu, &QMenu::aboutToShow, this, &TMainForm::RebuildWindowList);
+                break;
+            }
+        }
+    }
+}
+
+void TMainForm::CreateToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Eszköztár"));
+    bar->setObjectName(QStringLiteral("MainToolBar"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(24, 24));
+    for (const ToolbarItem& item : MainToolbar()) {
+        if (item.separator) {
+            bar->addSeparator();
+            continue;
+        }
+        const CommandInfo& info = Command(item.command);
+        QAction* action = actions_.at(item.command);
+        bar->addAction(action);
+        // Toolbar buttons show the command's own hint, whatever the menu entry shows.
+        if (QWidget* button = bar->widgetForAction(action))
+            button->setToolTip(info.hint);
+    }
+}
+
+void TMainForm::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    progress_ = new QProgressBar(bar);
+    progress_->setObjectName(QStringLiteral("ProgressBar"));
+    progress_->setFixedWidth(200);
+    progress_->setTextVisible(false);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    bar->addWidget(progress_);
+    secondPanel_ = new QLabel(bar);
+    secondPanel_->setFixedWidth(50);
+    bar->addWidget(secondPanel_);
+}
+
+QMdiSubWindow* TMainForm::AddChildWindow(QWidget* child) {
+    QMdiSubWindow* sub = mdi_->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(windowIcon());
+    // The window has gone from the frame once its destruction has run; then update.
+    connect(sub, &QObject::destroyed, this, &TMainForm::ChildWindowClosed, Qt::QueuedConnection);
+    connect(child, &QWidget::windowTitleChanged, sub, [this] { RebuildWindowList(); });
+    sub->resize(mdi_->size() * 0.9);
+    sub->show();
+    mdi_->setActiveSubWindow(sub);
+    UpdateActions();
+    return sub;
+}
+
+QList<ChildWindowInfo*> TMainForm::ChildWindows() const {
+    QList<ChildWindowInfo*> children;
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        if (auto* info = dynamic_cast<ChildWindowInfo*>(sub->widget()))
+            children << info;
+    }
+    return children;
+}
+
+ChildWindowInfo* TMainForm::ActiveChild() const {
+    QMdiSubWindow* sub = mdi_->currentSubWindow();
+    return sub ? dynamic_cast<ChildWindowInfo*>(sub->widget()) : nullptr;
+}
+
+void TMainForm::UpdateActions() {
+    const ChildWindowInfo* child = ActiveChild();
+    ActiveChildState state;
+    if (child)
+        state = ReadActiveChildState(*child);
+    const ActionStates a = ComputeActionStates(child ? &state : nullptr, ChildWindows().size());
+    actions_.at(CommandId::EditHeader)->setEnabled(a.editHeader);
+    actions_.at(CommandId::DeleteHeader)->setEnabled(a.deleteHeader);
+    actions_.at(CommandId::HeadersReport)->setEnabled(a.headersReport);
+    actions_.at(CommandId::Graphic)->setEnabled(a.graphic);
+    actions_.at(CommandId::CompositeGraphics)->setEnabled(a.compositeGraphics);
+    actions_.at(CommandId::Reports)->setEnabled(a.reports);
+    actions_.at(CommandId::HideTree)->setEnabled(a.hideTree);
+    actions_.at(CommandId::HideTree)->setChecked(a.treeDown);
+    actions_.at(CommandId::SaveDatabase)->setEnabled(a.saveDatabase);
+    actions_.at(CommandId::SaveAs)->setEnabled(a.saveAs);
+    actions_.at(CommandId::AdressExport)->setEnabled(a.adressExport);
+}
+
+void TMainForm::AddRecentFile(const QString& fileName) {
+    RecentFileList(settings_).Add(fileName);
+}
+
+void TMainForm::RefreshRecentMenu() {
+    for (QAction* action : std::as_const(recentActions_)) {
+        fileMenu_->removeAction(action);
+        action->deleteLater();
+    }
+    recentActions_.clear();
+
+    QStringList open;
+    for (const ChildWindowInfo* child : ChildWindows())
+        open << child->FileName();
+    const QFontMetrics metrics(fileMenu_->font());
+    const auto width = [&metrics](const QString& s) { return metrics.horizontalAdvance(s); };
+
+    QAction* anchor = recentAnchor_;
+    auto insertAfter = [&](QAction* after, QAction* action) {
+        const QList<QAction*> current = fileMenu_->actions();
+        const qsizetype at = current.indexOf(after);
+        QAction* before = at + 1 < current.size() ? current[at + 1] : nullptr;
+        fileMenu_->insertAction(before, action);
+    };
+    for (const RecentFileList::MenuEntry& entry : RecentFileList(settings_).MenuEntries(open)) {
+        const QString shown = ElideMiddle(entry.path, kRecentPathWidth, width);
+        auto* action = new QAction(RecentEntryCaption(entry.number, shown), fileMenu_);
+        action->setData(entry.path);
+        action->setToolTip(entry.path);
+        const QString path = entry.path;
+        connect(action, &QAction::triggered, this, [this, path] { RecentFileClick(path); });
+        insertAfter(anchor, action);
+        recentActions_ << action;
+        anchor = action;
+    }
+    if (!recentActions_.isEmpty()) {
+        auto* separator = new QAction(fileMenu_);
+        separator->setSeparator(true);
+        insertAfter(anchor, separator);
+        recentActions_ << separator;
+    }
+}
+
+bool TMainForm::CheckNoChildOpen() {
+    if (ChildWindows().isEmpty())
+        return true;
+    prompts_.ShowMessage(OneDatabaseMessage(), Prompts::Icon::Warning);
+    return false;
+}
+
+void TMainForm::RecentFileClick(const QString& path) {
+    if (!CheckNoChildOpen())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        prompts_.ShowMessage(QString::fromUtf8("Az adat nem létezik."), Prompts::Icon::Warning);
+        return;
+    }
+}
+
+void TMainForm::SetProgressMax(int max) { progress_->setMaximum(max); }
+
+void TMainForm::SetProgressPosition(int position) {
+    progress_->setValue(position);
+    statusBar()->repaint();
+}
+
+void TMainForm::StepProgress() { SetProgressPosition(progress_->value() + 1); }
+
+void TMainForm::HideTreeActionExecute() {
+    if (ChildWindowInfo* child = ActiveChild())
+        child->SetTreeVisible(!child->TreeVisible());
+    UpdateActions();
+}
+
+void TMainForm::AboutActionExecute() {
+    TAboutBox box(this);
+    box.exec();
+}
+
+void TMainForm::RebuildWindowList() {
+    for (QAction* action : std::as_const(windowListActions_)) {
+        windowMenu_->removeAction(action);
+        action->deleteLater();
+    }
+    windowListActions_.clear();
+    const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+    for (int i = 0; i < subs.size(); ++i) {
+        QMdiSubWindow* sub = subs[i];
+        QString title = sub->windowTitle();
+        title.replace(QLatin1Char('&'), QLatin1String("&&"));
+        auto* action = windowMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+        action->setCheckable(true);
+        action->setChecked(sub == mdi_->currentSubWindow());
+        connect(action, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
+        windowListActions_ << action;
+    }
+}
+
+void TMainForm::ChildWindowClosed() {
+    UpdateActions();
+    RefreshRecentMenu();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // Every job database window is asked; the first that refuses keeps the program running.
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        if (!sub->close()) {
+            event->ignore();
+            UpdateActions();
+            return;
+        }
+    }
+    event->accept();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!firstShowDone_ && !event->spontaneous())
+        QMetaObject::invokeMethod(this, &TMainForm::FirstShown, Qt::QueuedConnection);
+}
+
+void TMainForm::FirstShown() {
+    if (firstShowDone_)
+        return;
+    firstShowDone_ = true;
+    emit FirstShowDone();
+    ScheduleIdle();
+}
+
+bool TMainForm::event(QEvent* event) {
+    // A modal dialog has closed, or the window has come back: a waiting file may be opened.
+    if (event->type() == QEvent::WindowUnblocked || event->type() == QEvent::WindowActivate)
+        ScheduleIdle();
+    return QMainWindow::event(event);
+}
+
+void TMainForm::SetPendingFileName(const QString& fileName) {
+    pendingFileName_ = fileName;
+    ScheduleIdle();
+}
+
+void TMainForm::AttachInstance(TUniqueApplication* instance) {
+    instance_ = instance;
+    connect(instance, &TUniqueApplication::MessageArrived, this, [this] {
+        TakeNextHandOver();
+        BringToFront();
+    });
+}
+
+void TMainForm::TakeNextHandOver() {
+    while (instance_ && pendingFileName_.isEmpty() && instance_->HasMessage())
+        pendingFileName_ = instance_->TakeMessage();
+    ScheduleIdle();
+}
+
+void TMainForm::BringToFront() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::ScheduleIdle() {
+    if (idleScheduled_ || pendingFileName_.isEmpty())
+        return;
+    idleScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        idleScheduled_ = false;
+        ApplicationIdle();
+    });
+}
+
+void TMainForm::ApplicationIdle() {
+    // The restore of leftover working copies comes first; a modal dialog keeps the name waiting.
+    if (pendingFileName_.isEmpty() || !firstShowDone_ || QApplication::activeModalWidget() ||
+        !isEnabled())
+        return;
+    pendingFileName_.clear();
+    BringToFront();
+    TakeNextHandOver();
+}

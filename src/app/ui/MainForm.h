@@ -1,0 +1,103 @@
+#pragma once
+#include "app/Commands.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+
+class ChildWindowInfo;
+class Prompts;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class SettingsStore;
+class TUniqueApplication;
+
+// The program's frame window: an MDI frame whose child windows are the open job databases. It
+// owns every command, enables them from the state of the active child window, keeps the
+// recent-file list and shows the progress of long steps in its status bar.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    TMainForm(Prompts& prompts, SettingsStore& settings, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    QAction* Action(CommandId id) const;
+    QMdiArea* MdiArea() const { return mdi_; }
+    Prompts& UserPrompts() const { return prompts_; }
+    SettingsStore& Settings() const { return settings_; }
+
+    // Adds a job database window (a widget implementing ChildWindowInfo) to the frame and
+    // makes it active. The main window is told when it has closed.
+    QMdiSubWindow* AddChildWindow(QWidget* child);
+    QList<ChildWindowInfo*> ChildWindows() const;
+    ChildWindowInfo* ActiveChild() const;
+
+    void UpdateActions();
+    void AddRecentFile(const QString& fileName);
+    void RefreshRecentMenu();
+    // Recent-file entries of the "&Adatok" menu as they stand, newest first.
+    QList<QAction*> RecentFileActions() const { return recentActions_; }
+
+    void SetProgressMax(int max);
+    void SetProgressPosition(int position);
+    void StepProgress();
+    QProgressBar* ProgressBar() const { return progress_; }
+
+    // The file handed over on the command line or by a later start, opened at the next idle
+    // moment when no modal dialog is open.
+    QString PendingFileName() const { return pendingFileName_; }
+    void SetPendingFileName(const QString& fileName);
+    // Receives the hand-overs of later starts.
+    void AttachInstance(TUniqueApplication* instance);
+
+    // The one-database rule of New, Open and the recent-file entries: shows its message and
+    // gives false while a job database window is open.
+    bool CheckNoChildOpen();
+
+signals:
+    // The restore of leftover working copies after the first showing has run.
+    void FirstShowDone();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void RebuildWindowList();
+    void ChildWindowClosed();
+    void FirstShown();
+    void ScheduleIdle();
+    void ApplicationIdle();
+    void TakeNextHandOver();
+    void BringToFront();
+
+    void RecentFileClick(const QString& path);
+    void HideTreeActionExecute();
+    void AboutActionExecute();
+
+    Prompts& prompts_;
+    SettingsStore& settings_;
+    QMdiArea* mdi_ = nullptr;
+    std::map<CommandId, QAction*> actions_;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QAction* recentAnchor_ = nullptr;
+    QList<QAction*> recentActions_;
+    QList<QAction*> windowListActions_;
+    QProgressBar* progress_ = nullptr;
+    QLabel* secondPanel_ = nullptr;
+    QString pendingFileName_;
+    QPointer<TUniqueApplication> instance_;
+    bool firstShowDone_ = false;
+    bool idleScheduled_ = false;
+};

@@ -1,0 +1,60 @@
+#include "app/ui/ProgramStart.h"
+
+#include "app/UniqueApplication.h"
+#include "app/VersionInfo.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/SplashForm.h"
+#include "common/Paths.h"
+#include "common/SettingsStore.h"
+#include "common/ui/QtPrompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <memory>
+
+void SplashPause(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString CommandLineFile(const QStringList& arguments, const QString& startFolder) {
+    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir(startFolder).absoluteFilePath(arguments.at(1)));
+}
+
+int RunProgram(QApplication& app, const QStringList& arguments, const QString& startFolder,
+               const StartOptions& options) {
+    const QString pending = CommandLineFile(arguments, startFolder);
+    TUniqueApplication instance(options.serverName.isEmpty() ? TUniqueApplication::InstanceServerName()
+                                                             : options.serverName);
+    if (!instance.StartupCheck()) {
+        // Another Tamvik runs: it gets the file (or only comes to the front); no window here.
+        instance.HandOver(pending);
+        return 0;
+    }
+
+    // Files of the program (address book, rescue files) are found relative to its data folder.
+    QDir::setCurrent(Paths::DataDir());
+    app.setApplicationName(QStringLiteral("Tamvik"));
+    app.setOrganizationName(QStringLiteral("Brekstal"));
+
+    auto splash = std::make_unique<TSplashForm>();
+    splash->ShowNow();
+    (options.pause ? options.pause : SplashPause)(1000);
+
+    QtPrompts prompts;
+    SettingsStore settings;
+    TMainForm mainForm(prompts, settings);
+    mainForm.AttachInstance(&instance);
+
+    splash.reset();
+    mainForm.show();
+    if (!pending.isEmpty())
+        mainForm.SetPendingFileName(pending);
+    return app.exec();
+}

@@ -1,0 +1,149 @@
+// One Tamvik per user: the start-up check, the hand-over message and its wire form, a later
+// start of the real program handing over its file, and the opening of a handed-over file only
+// when no modal dialog is open.
+#include "app/UniqueApplication.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/ProgramStart.h"
+#include "common/SettingsStore.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString TestServerName(const char* tag) {
+    return QDir::tempPath() + QStringLiteral("/tamvik-test-%1-%2").arg(QLatin1String(tag)).arg(QCoreApplication::applicationPid());
+}
+} // namespace
+
+TEST(HandOverMessage, WireFormRoundTripsAndCutMessagesAreDropped) {
+    const QString path = QString::fromUtf8("/home/szerelő/Munkák/próba 1.tvd");
+    const QByteArray wire = TUniqueApplication::EncodeMessage(path);
+    EXPECT_EQ(TUniqueApplication::DecodeMessage(wire), path);
+    EXPECT_EQ(TUniqueApplication::DecodeMessage(TUniqueApplication::EncodeMessage("")), QString(""));
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case bad[] = {
+        {"empty", QByteArray()},
+        {"length cut", wire.left(3)},
+        {"text cut", wire.left(wire.size() - 1)},
+        {"bytes beyond the length", wire + "x"},
+        {"huge length", QByteArray::fromHex("7fffffff") + "abc"},
+    };
+    for (const Case& c : bad)
+        EXPECT_FALSE(TUniqueApplication::DecodeMessage(c.bytes).has_value()) << c.what;
+}
+
+TEST(SingleInstance, SecondStartFindsTheFirstAndHandsOverOneNamePerMessage) {
+    const QString name = TestServerName("pair");
+    TUniqueApplication first(name);
+    ASSERT_TRUE(first.StartupCheck());
+    QSignalSpy arrived(&first, &TUniqueApplication::MessageArrived);
+
+    TUniqueApplication second(name);
+    EXPECT_FALSE(second.StartupCheck());
+    ASSERT_TRUE(second.HandOver("/data/a.tvd"));
+    ASSERT_TRUE(second.HandOver(""));
+    ASSERT_TRUE(second.HandOver("/data/b.tvd"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 3; }, 5000));
+    EXPECT_EQ(first.TakeMessage(), "/data/a.tvd");
+    EXPECT_EQ(first.TakeMessage(), "");
+    EXPECT_EQ(first.TakeMessage(), "/data/b.tvd");
+    EXPECT_FALSE(first.HasMessage());
+
+    // The probe of a start-up check is no message.
+    EXPECT_FALSE(first.HasMessage());
+}
+
+TEST(SingleInstance, LeftoverSocketOfAKilledProgramIsTakenOver) {
+    const QString name = TestServerName("stale");
+    QFile stale(name);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly)); // a file where no server listens
+    stale.close();
+    TUniqueApplication first(name);
+    EXPECT_TRUE(first.StartupCheck());
+}
+
+TEST(SingleInstance, LaterStartOfTheProgramHandsOverItsFileExpandedAgainstItsFolder) {
+    // The test process plays the running Tamvik of this program home.
+    TUniqueApplication running;
+    ASSERT_TRUE(running.StartupCheck());
+    QSignalSpy arrived(&running, &TUniqueApplication::MessageArrived);
+
+    QTemporaryDir folder;
+    QProcess later;
+    later.setWorkingDirectory(folder.path());
+    later.start(QStringLiteral(TAMVIK_PROGRAM_PATH), {QStringLiteral("munka/próba.tvd")});
+    ASSERT_TRUE(later.waitForFinished(20000));
+    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(later.exitCode(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 1; }, 5000));
+    EXPECT_EQ(running.TakeMessage(), QDir(folder.path()).filePath(QString::fromUtf8("munka/próba.tvd")));
+
+    // Without a file the later start only brings the running one to the front.
+    later.start(QStringLiteral(TAMVIK_PROGRAM_PATH), {});
+    ASSERT_TRUE(later.waitForFinished(20000));
+    EXPECT_EQ(later.exitCode(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 2; }, 5000));
+    EXPECT_EQ(running.TakeMessage(), QString());
+}
+
+TEST(ProgramStart, CommandLineFileIsExpandedAgainstTheStartFolder) {
+    EXPECT_EQ(CommandLineFile({"tamvik"}, "/home/u"), QString());
+    EXPECT_EQ(CommandLineFile({"tamvik", "a.tvd"}, "/home/u"), "/home/u/a.tvd");
+    EXPECT_EQ(CommandLineFile({"tamvik", "../x/./a.tvd"}, "/home/u"), "/home/x/a.tvd");
+    EXPECT_EQ(CommandLineFile({"tamvik", "/abs/a.tvd"}, "/home/u"), "/abs/a.tvd");
+}
+
+TEST(ProgramStart, SecondStartEndsWithoutAWindow) {
+    const QString name = TestServerName("start");
+    TUniqueApplication running(name);
+    ASSERT_TRUE(running.StartupCheck());
+    QSignalSpy arrived(&running, &TUniqueApplication::MessageArrived);
+    bool paused = false;
+    StartOptions options;
+    options.serverName = name;
+    options.pause = [&](int) { paused = true; };
+    const int before = static_cast<int>(QApplication::topLevelWidgets().size());
+    EXPECT_EQ(RunProgram(*qApp, {"tamvik", "b.tvd"}, "/work", options), 0);
+    EXPECT_FALSE(paused);
+    EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 1; }, 5000));
+    EXPECT_EQ(running.TakeMessage(), "/work/b.tvd");
+}
+
+TEST(HandOverIdle, NameWaitsWhileAModalDialogIsOpen) {
+    const QString name = TestServerName("idle");
+    TUniqueApplication instance(name);
+    ASSERT_TRUE(instance.StartupCheck());
+    ScriptedPrompts prompts;
+    SettingsStore settings;
+    TMainForm form(prompts, settings);
+    form.AttachInstance(&instance);
+    form.show();
+
+    QDialog modal(&form);
+    modal.setModal(true);
+    QString pendingWhileModal;
+    QTimer::singleShot(0, &modal, [&] {
+        TUniqueApplication(name).HandOver("/data/handed.tvd");
+        // Let the message arrive and several idle moments pass with the dialog still open.
+        QTest::qWait(200);
+        pendingWhileModal = form.PendingFileName();
+        modal.accept();
+    });
+    modal.exec();
+    EXPECT_EQ(pendingWhileModal, "/data/handed.tvd");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.PendingFileName().isEmpty(); }, 5000));
+}
