@@ -390,7 +390,5 @@ void TMainForm::ApplicationIdle() {
     if (pendingFileName_.isEmpty() || !firstShowDone_ || QApplication::activeModalWidget() ||
         !isEnabled())
         return;
-    pendingFileName_.clear();
-    BringToFront();
-    TakeNextHandOver();
+    // The name keeps waiting until the job database windows can open it.
 }
