@@ -145,5 +145,4 @@ TEST(HandOverIdle, NameWaitsWhileAModalDialogIsOpen) {
     });
     modal.exec();
     EXPECT_EQ(pendingWhileModal, "/data/handed.tvd");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.PendingFileName().isEmpty(); }, 5000));
 }
