@@ -3,7 +3,6 @@
 #include "app/VersionInfo.h"
 #include "app/ui/AboutPanel.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -15,26 +14,19 @@ TAboutBox::TAboutBox(QWidget* owner)
     setObjectName(QStringLiteral("AboutBox"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::Panel);
-    frame->setFrameShadow(QFrame::Raised);
-    frame->setLineWidth(2);
-    layout->addWidget(frame);
-    auto* inner = new QVBoxLayout(frame);
-    inner->setContentsMargins(2, 2, 2, 10);
-    panel_ = new TAboutPanel(QStringLiteral("Software a..."), frame);
-    inner->addWidget(panel_);
+    panel_ = new TAboutPanel(QStringLiteral("Software a..."), this);
+    layout->addWidget(panel_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), frame);
+    auto* ok = new QPushButton(QStringLiteral("OK"), panel_);
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setDefault(true);
     ok->setAutoDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(ok);
-    buttons->addSpacing(14);
-    inner->addLayout(buttons);
+    buttons->setContentsMargins(0, 0, 14, 10);
+    panel_->OuterLayout()->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(430, 250)));
 }
 

@@ -20,8 +20,14 @@ QLabel* MakeLabel(const QString& text, QWidget* parent, int pointDelta = 0, bool
 }
 } // namespace
 
-TAboutPanel::TAboutPanel(const QString& captionLine, QWidget* parent) : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
+TAboutPanel::TAboutPanel(const QString& captionLine, QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setLineWidth(2);
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(2, 2, 2, 2);
+    auto* row = new QHBoxLayout;
+    outer_->addLayout(row, 1);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(14);
 
@@ -31,9 +37,9 @@ TAboutPanel::TAboutPanel(const QString& captionLine, QWidget* parent) : QWidget(
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     row->addWidget(picture);
 
-    column_ = new QVBoxLayout;
-    column_->setSpacing(2);
-    row->addLayout(column_, 1);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    row->addLayout(column, 1);
 
     const OwnerInfo owner = ReadOwnerInfo();
     device_ = MakeLabel(VersionTexts::DeviceLabel(), this, 2, true);
@@ -44,15 +50,15 @@ TAboutPanel::TAboutPanel(const QString& captionLine, QWidget* parent) : QWidget(
     QLabel* caption = MakeLabel(captionLine, this, 0, true);
     QLabel* notice = MakeLabel(VersionTexts::Notice(), this, -1);
 
-    column_->addWidget(device_);
-    column_->addWidget(mainVersion_);
-    column_->addWidget(version_);
-    column_->addSpacing(6);
-    column_->addWidget(caption);
-    column_->addWidget(name_);
-    column_->addWidget(company_);
-    column_->addStretch(1);
-    column_->addWidget(notice);
+    column->addWidget(device_);
+    column->addWidget(mainVersion_);
+    column->addWidget(version_);
+    column->addSpacing(6);
+    column->addWidget(caption);
+    column->addWidget(name_);
+    column->addWidget(company_);
+    column->addStretch(1);
+    column->addWidget(notice);
 }
 
 QString TAboutPanel::DeviceText() const { return device_->text(); }

@@ -1,12 +1,13 @@
 #pragma once
-#include <QWidget>
+#include <QFrame>
 
 class QLabel;
 class QVBoxLayout;
 
 // The picture and the labels that the splash window and the about box share: device, main
-// version, build version, the fixed caption line, the owner's name and company and the notice.
-class TAboutPanel : public QWidget {
+// version, build version, the fixed caption line, the owner's name and company and the notice,
+// in a raised frame.
+class TAboutPanel : public QFrame {
     Q_OBJECT
 public:
     TAboutPanel(const QString& captionLine, QWidget* parent = nullptr);
@@ -15,8 +16,8 @@ public:
     QString VersionText() const;
     QString NameText() const;
     QString CompanyText() const;
-    // Where the about box puts its button.
-    QVBoxLayout* TextColumn() const { return column_; }
+    // Below the picture and the labels: where the about box puts its button.
+    QVBoxLayout* OuterLayout() const { return outer_; }
 
 private:
     QLabel* device_ = nullptr;
@@ -24,5 +25,5 @@ private:
     QLabel* version_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* company_ = nullptr;
-    QVBoxLayout* column_ = nullptr;
+    QVBoxLayout* outer_ = nullptr;
 };

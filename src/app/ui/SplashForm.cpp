@@ -3,7 +3,6 @@
 #include "app/ui/AboutPanel.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -14,15 +13,8 @@ TSplashForm::TSplashForm()
     setBackgroundRole(QPalette::Window);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::Panel);
-    frame->setFrameShadow(QFrame::Raised);
-    frame->setLineWidth(2);
-    layout->addWidget(frame);
-    auto* inner = new QVBoxLayout(frame);
-    inner->setContentsMargins(2, 2, 2, 2);
-    panel_ = new TAboutPanel(QStringLiteral("Software..."), frame);
-    inner->addWidget(panel_);
+    panel_ = new TAboutPanel(QStringLiteral("Software..."), this);
+    layout->addWidget(panel_);
     setFixedSize(430, 219);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
