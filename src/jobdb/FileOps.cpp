@@ -92,6 +92,7 @@ void CopyFileContents(const QString& from, const QString& to) {
 void WriteFileAtomically(const QString& target, const std::function<void(int fd)>& write) {
     const QFileInfo info(target);
     const QString dir = info.absolutePath();
+    // The name pattern is the one RemoveStaleTempFiles looks for.
     QByteArray pattern = Native(dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd.Valid())
@@ -124,6 +125,14 @@ void WriteFileAtomically(const QString& target, const std::function<void(int fd)
         Fail(target);
     remove.armed = false;
     SyncDirectory(dir);
+}
+
+void RemoveStaleTempFiles(const QString& target) {
+    const QFileInfo info(target);
+    QDir dir(info.absolutePath());
+    const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
+    for (const QString& name : dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
 }
 
 QString ChangeFileExt(const QString& path, const QString& extension) {

@@ -51,6 +51,10 @@ void CopyFileContents(const QString& from, const QString& to);
 // which is flushed to disk and then renamed over the target. The folder is flushed too.
 void WriteFileAtomically(const QString& target, const std::function<void(int fd)>& write);
 
+// Removes the temporary files that WriteFileAtomically leaves next to `target` when the program
+// dies while writing. Call it only while nobody else can be writing the target (under its hold).
+void RemoveStaleTempFiles(const QString& target);
+
 // The path with its extension (after the last dot of the file name) replaced by `extension`
 // (with its dot), or with `extension` appended when the name has none.
 QString ChangeFileExt(const QString& path, const QString& extension);

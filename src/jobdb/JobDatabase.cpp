@@ -136,6 +136,7 @@ void TJobDatabase::OpenSteps(const QString& name, TOpenMode mode) {
         // a file another program holds cannot be opened.
         if (!HoldFile(true))
             throw EAppError(kBlocked);
+        FileOps::RemoveStaleTempFiles(fileName_);
         workFileName_ = FileOps::ReserveUniqueFile(Paths::TempDir(), QStringLiteral("TV"), QStringLiteral(".tmp"));
         FileOps::CopyFileContents(fileName_, workFileName_);
         Connect();
@@ -228,6 +229,8 @@ void TJobDatabase::SaveInPlace() {
     saveFailed_ = true;
     const QString backup = FileOps::ChangeFileExt(fileName_, QStringLiteral(".~bak"));
     QFile::remove(backup);
+    if (Holding())
+        FileOps::RemoveStaleTempFiles(fileName_);
     HoldFile(false);
     try {
         // The backup is a second name of the old file (a copy where the file system has no

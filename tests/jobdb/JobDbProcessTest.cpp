@@ -1,0 +1,178 @@
+// The job database file against other processes: the hold, a program killed while a job
+// database is open and modified, and a program killed in the middle of a save. The other
+// process is tamvik-cli, which runs the same lifecycle as the program's windows.
+#include "JobDbTestSupport.h"
+
+#include "common/SettingsStore.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace {
+const QString kBlocked = QStringLiteral("Adatok blokkolva (HASZNÁLATBAN)!");
+
+struct CliResult {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+CliResult RunCli(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(TAMVIK_CLI_PATH), args);
+    EXPECT_TRUE(p.waitForFinished(60'000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Reads lines of a running process until one starts with `prefix`; returns it (empty when the
+// process ended first).
+QString WaitForLine(QProcess& p, const QString& prefix) {
+    for (;;) {
+        while (p.canReadLine()) {
+            const QString line = QString::fromUtf8(p.readLine()).trimmed();
+            if (line.startsWith(prefix))
+                return line;
+        }
+        if (p.state() == QProcess::NotRunning || !p.waitForReadyRead(60'000))
+            return QString();
+    }
+}
+
+void Kill(QProcess& p) {
+    ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+    EXPECT_TRUE(p.waitForFinished(60'000));
+}
+
+class OtherProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const QString& name : settings.ValueNames(SettingsKeys::OpenedFiles))
+            settings.DeleteValue(SettingsKeys::OpenedFiles, name);
+        file = dir.filePath("munka.tvd");
+        const CliResult r = RunCli({"new", file});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    int Count(const QString& sql) { return DbConnection(file).SelectValue(sql).toInt(); }
+
+    QTemporaryDir dir;
+    QString file;
+    ScriptedPrompts prompts;
+    RecordingHost host;
+    SettingsStore settings;
+};
+
+TEST_F(OtherProcess, HeldFileIsRefusedByEveryOtherOpener) {
+    QProcess holder;
+    holder.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-hold", file, "0"});
+    ASSERT_FALSE(WaitForLine(holder, "ready").isEmpty()) << holder.readAllStandardError().toStdString();
+
+    for (const QStringList& args : {QStringList{"info", file}, QStringList{"upgrade", file},
+                                    QStringList{"new", file, "--force"}, QStringList{"test-hold", file, "0"}}) {
+        const CliResult r = RunCli(args);
+        EXPECT_NE(r.exitCode, 0) << args.join(' ').toStdString();
+        EXPECT_EQ(r.err.trimmed(), kBlocked) << args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(TJobDatabase::IsDatabaseFree(file, prompts));
+    TJobDatabase w(prompts, host, settings);
+    EXPECT_FALSE(w.OpenJobDatabase(file, omOpen));
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(60'000));
+    EXPECT_TRUE(TJobDatabase::IsDatabaseFree(file, prompts));
+    const CliResult info = RunCli({"info", file});
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_EQ(info.out.trimmed(), "{\"version\": \"2.200\", \"tables\": {\"users\": 1, \"results\": 3, \"PrufParams\": "
+                                  "28, \"PUnits\": 10, \"TUnits\": 2, \"headers\": 0, \"data\": 0, \"SysInfo\": 1}}");
+}
+
+TEST_F(OtherProcess, KilledWhileModifiedThenRestoredWithItsData) {
+    QProcess victim;
+    victim.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-hold", file, "3"});
+    const QString ready = WaitForLine(victim, "ready ");
+    ASSERT_FALSE(ready.isEmpty()) << victim.readAllStandardError().toStdString();
+    const QString work = ready.mid(6);
+    Kill(victim);
+
+    // The file never saw the changes; the working copy and its entry are left behind.
+    EXPECT_EQ(Count("select count(*) from headers"), 0);
+    const auto left = RecoverOpenedFiles(settings, prompts);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].fileName, file);
+    EXPECT_EQ(left[0].workFileName, work);
+    EXPECT_EQ(prompts.messages.size(), 1);
+
+    TJobDatabase w(prompts, host, settings);
+    w.SetWorkFileName(left[0].workFileName);
+    ASSERT_TRUE(w.OpenJobDatabase(left[0].fileName, omRestore)) << w.LastOpenError().toStdString();
+    EXPECT_EQ(w.Caption(), file + " (Helyreállított)");
+    EXPECT_TRUE(w.Modified());
+    EXPECT_EQ(w.HeadersQuery.RecordCount(), 3);
+    EXPECT_EQ(w.Connection()->SelectValue("select count(*) from headers where comment = 'megtartva'").toInt(), 3);
+    w.SaveDatabase();
+    EXPECT_FALSE(w.SaveFailed());
+    EXPECT_EQ(w.Caption(), file);
+    EXPECT_TRUE(w.TryClose());
+    EXPECT_EQ(Count("select count(*) from headers where comment = 'megtartva'"), 3);
+    EXPECT_TRUE(settings.ValueNames(SettingsKeys::OpenedFiles).isEmpty());
+}
+
+TEST_F(OtherProcess, KilledDuringSaveLeavesACompleteFile) {
+    // Enough samples that a save takes a while.
+    {
+        TJobDatabase w(prompts, host, settings);
+        ASSERT_TRUE(w.OpenJobDatabase(file, omOpen));
+        DbConnection& c = *w.Connection();
+        DbTransaction t(c);
+        c.Execute("insert into headers (head_date, param_id) values (0, 1)");
+        const qint64 id = c.LastInsertId();
+        DbCommand insert(c);
+        insert.SetText("insert into data (header_id, time_value, press_value, temp_value) values (:h, :t, :p, 20)");
+        for (int i = 0; i < 100'000; ++i) {
+            insert.SetParam("h", id);
+            insert.SetParam("t", i / 86400.0);
+            insert.SetParam("p", 1.0 + i * 1e-5);
+            insert.Execute();
+        }
+        t.Commit();
+        w.SetModified(true);
+        w.SaveDatabase();
+        ASSERT_TRUE(w.TryClose());
+    }
+    int before = 0;
+    for (int round = 1; round <= 6; ++round) {
+        QProcess saver;
+        saver.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-save-loop", file, "1000"});
+        // Killed right after it announces save number `round`: in the middle of writing, or
+        // just before or after.
+        const QString line = WaitForLine(saver, QStringLiteral("saving %1").arg(round));
+        ASSERT_FALSE(line.isEmpty()) << saver.readAllStandardError().toStdString();
+        Kill(saver);
+
+        DbConnection c(file);
+        EXPECT_EQ(c.SelectValue("pragma integrity_check").toString(), "ok") << "round " << round;
+        EXPECT_EQ(c.SelectValue("select count(*) from data").toInt(), 100'000);
+        // Each save adds one row: the file holds the rows of the last completed save or those
+        // of the save that was killed.
+        const int rows = c.SelectValue("select count(*) from headers where head_date > 0").toInt();
+        EXPECT_TRUE(rows == before + round - 1 || rows == before + round) << "round " << round << ": " << rows;
+        before = rows;
+        EXPECT_TRUE(TJobDatabase::IsDatabaseFree(file, prompts));
+    }
+    // What killed saves left next to the file goes with the next open and save.
+    TJobDatabase w(prompts, host, settings);
+    ASSERT_TRUE(w.OpenJobDatabase(file, omOpen));
+    w.SetModified(true);
+    w.SaveDatabase();
+    EXPECT_TRUE(w.TryClose());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"munka.tvd"});
+}
+} // namespace

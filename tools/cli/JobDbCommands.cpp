@@ -1,0 +1,228 @@
+// tamvik-cli new, info, upgrade: job databases from the command line, through the same file
+// lifecycle as the program's windows (working copy, hold, atomic save). Two more subcommands
+// serve the end-to-end tests: test-hold keeps a modified job database open until it is killed
+// or its standard input ends; test-save-loop saves a job database again and again.
+#include "CliCommand.h"
+#include "JsonOut.h"
+
+#include "common/Prompts.h"
+#include "common/SettingsStore.h"
+#include "jobdb/DbConnection.h"
+#include "jobdb/FileOps.h"
+#include "jobdb/JobDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+// Fixed answers: messages go to standard error; the upgrade question gets the given answer;
+// the save dialog returns the given path.
+class CliPrompts : public Prompts {
+public:
+    Answer answer = Answer::No;
+    QString saveName;
+    int messages = 0;
+
+    void ShowMessage(const QString& text, Icon) override {
+        ++messages;
+        QTextStream(stderr) << text << '\n';
+    }
+    Answer Ask(const QString&, Icon, Buttons) override { return answer; }
+    std::optional<QString> AskSaveFileName(const QString&, const QString&, const QString&) override {
+        if (saveName.isEmpty())
+            return std::nullopt;
+        return saveName;
+    }
+    std::optional<QString> AskOpenFileName(const QString&) override { return std::nullopt; }
+};
+
+int Fail(const QString& message) {
+    QTextStream(stderr) << message << '\n';
+    return 1;
+}
+
+QString Absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+// Opens `file` like the Open command: refused when someone holds it.
+std::unique_ptr<TJobDatabase> OpenFile(const QString& file, CliPrompts& prompts, TJobDatabaseHost& host,
+                                       SettingsStore& settings) {
+    if (!QFileInfo::exists(file)) {
+        Fail(QStringLiteral("%1: no such file").arg(file));
+        return nullptr;
+    }
+    if (!TJobDatabase::IsDatabaseFree(file, prompts))
+        return nullptr;
+    auto db = std::make_unique<TJobDatabase>(prompts, host, settings);
+    if (!db->OpenJobDatabase(file, omOpen)) {
+        Fail(db->LastOpenError().isEmpty() ? QStringLiteral("%1: not opened").arg(file) : db->LastOpenError());
+        return nullptr;
+    }
+    return db;
+}
+
+int New(const QStringList& args) {
+    QStringList files = args;
+    const bool force = files.removeAll(QStringLiteral("--force")) > 0;
+    if (files.size() != 1)
+        return Fail(QStringLiteral("usage: tamvik-cli new FILE.tvd [--force]"));
+    const QString file = Absolute(files[0]);
+    CliPrompts prompts;
+    if (QFileInfo::exists(file)) {
+        if (!force)
+            return Fail(QStringLiteral("%1 exists (use --force to replace it)").arg(file));
+        if (!TJobDatabase::IsDatabaseFree(file, prompts))
+            return 1;
+    }
+    TJobDatabaseHost host;
+    SettingsStore settings;
+    TJobDatabase db(prompts, host, settings);
+    if (!db.OpenJobDatabase(QStringLiteral("Új adatbank 1"), omCreate))
+        return Fail(db.LastOpenError());
+    prompts.saveName = file;
+    try {
+        db.SaveDatabase();
+    } catch (const EAppError& e) {
+        prompts.ShowMessage(e.message(), Prompts::Icon::Error);
+    }
+    const bool saved = !db.SaveFailed();
+    if (!saved)
+        db.SetModified(false); // nothing worth keeping: the working copy goes
+    db.TryClose();
+    if (!saved)
+        return 1;
+    QTextStream(stdout) << file << '\n';
+    return 0;
+}
+
+int Info(const QStringList& args) {
+    if (args.size() != 1)
+        return Fail(QStringLiteral("usage: tamvik-cli info FILE.tvd"));
+    const QString file = Absolute(args[0]);
+    CliPrompts prompts;
+    if (!QFileInfo::exists(file))
+        return Fail(QStringLiteral("%1: no such file").arg(file));
+    // The file is held while it is copied and only read; the counts come from the copy, which
+    // goes when the command ends.
+    FileOps::FileHold hold;
+    if (!hold.Acquire(file)) {
+        prompts.ShowMessage(QStringLiteral("Adatok blokkolva (HASZNÁLATBAN)!"), Prompts::Icon::Error);
+        return 1;
+    }
+    const QString work = FileOps::ReserveUniqueFile(QDir::tempPath(), QStringLiteral("TV"), QStringLiteral(".tmp"));
+    struct RemoveWork {
+        QString path;
+        ~RemoveWork() {
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral("-journal"));
+        }
+    } removeWork{work};
+    try {
+        FileOps::CopyFileContents(file, work);
+        DbConnection db(work);
+        JsonOut::Object tables;
+        for (const char* table : {"users", "results", "PrufParams", "PUnits", "TUnits", "headers", "data", "SysInfo"})
+            tables.AddNumber(QLatin1String(table),
+                             db.SelectValue(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)))
+                                 .toLongLong());
+        const QVariant version = db.SelectValue(QStringLiteral("select info from SysInfo where info_id = 1"));
+        QTextStream(stdout) << JsonOut::Object()
+                                   .Add(QStringLiteral("version"),
+                                        version.isNull() ? QStringLiteral("null") : JsonOut::Quote(version.toString()))
+                                   .Add(QStringLiteral("tables"), tables.ToString())
+                                   .ToString()
+                            << '\n';
+    } catch (const EAppError& e) {
+        return Fail(e.message());
+    }
+    return 0;
+}
+
+int Upgrade(const QStringList& args) {
+    if (args.size() != 1)
+        return Fail(QStringLiteral("usage: tamvik-cli upgrade FILE.tvd"));
+    const QString file = Absolute(args[0]);
+    CliPrompts prompts;
+    prompts.answer = Prompts::Answer::Yes;
+    TJobDatabaseHost host;
+    SettingsStore settings;
+    auto db = OpenFile(file, prompts, host, settings);
+    if (!db)
+        return 1;
+    db->SaveInPlace();
+    const bool saved = !db->SaveFailed();
+    const QString version =
+        db->Connection()->SelectValue(QStringLiteral("select info from SysInfo where info_id = 1")).toString();
+    if (!saved)
+        db->SetModified(false);
+    db->TryClose();
+    if (!saved)
+        return 1;
+    QTextStream(stdout) << version << '\n';
+    return prompts.messages == 0 ? 0 : 1;
+}
+
+// Opens FILE, adds SERIES header rows (a modification not yet saved), prints "ready" and the
+// working copy's path, and waits until standard input ends; then it exits without closing, as a
+// program that dies would.
+int TestHold(const QStringList& args) {
+    if (args.size() != 2)
+        return Fail(QStringLiteral("usage: tamvik-cli test-hold FILE.tvd SERIES"));
+    CliPrompts prompts;
+    TJobDatabaseHost host;
+    SettingsStore settings;
+    auto db = OpenFile(Absolute(args[0]), prompts, host, settings);
+    if (!db)
+        return 1;
+    const int series = args[1].toInt();
+    for (int i = 0; i < series; ++i)
+        db->Connection()->Execute(QStringLiteral("insert into headers (head_date, param_id, comment) "
+                                                 "values (:d, 1, 'megtartva')"),
+                                  {{QStringLiteral("d"), 40000 + i}});
+    if (series > 0)
+        db->SetModified(true);
+    std::cout << "ready " << db->WorkFileName().toStdString() << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    std::_Exit(0);
+}
+
+// Opens FILE and, for i = 1, 2, ...: adds a header row with head_date i, prints "saving i",
+// saves in place and prints "saved i". Ends after COUNT saves.
+int TestSaveLoop(const QStringList& args) {
+    if (args.size() != 2)
+        return Fail(QStringLiteral("usage: tamvik-cli test-save-loop FILE.tvd COUNT"));
+    CliPrompts prompts;
+    TJobDatabaseHost host;
+    SettingsStore settings;
+    auto db = OpenFile(Absolute(args[0]), prompts, host, settings);
+    if (!db)
+        return 1;
+    const int count = args[1].toInt();
+    for (int i = 1; i <= count; ++i) {
+        db->Connection()->Execute(QStringLiteral("insert into headers (head_date, param_id) values (:d, 1)"),
+                                  {{QStringLiteral("d"), i}});
+        db->SetModified(true);
+        std::cout << "saving " << i << std::endl;
+        db->SaveInPlace();
+        if (db->SaveFailed())
+            return 1;
+        std::cout << "saved " << i << std::endl;
+    }
+    db->TryClose();
+    return 0;
+}
+
+CliCommand::Add newCommand{{"new", "new FILE.tvd [--force]   create an empty job database", New}};
+CliCommand::Add infoCommand{{"info", "info FILE.tvd            version and row counts of a job database (JSON)", Info}};
+CliCommand::Add upgradeCommand{
+    {"upgrade", "upgrade FILE.tvd         convert a job database of an older version; prints the version", Upgrade}};
+CliCommand::Add testHoldCommand{
+    {"test-hold", "test-hold FILE.tvd SERIES   (tests) keep FILE open and modified until stdin ends", TestHold}};
+CliCommand::Add testSaveLoopCommand{
+    {"test-save-loop", "test-save-loop FILE.tvd COUNT   (tests) add a row and save, COUNT times", TestSaveLoop}};
+} // namespace
