@@ -23,6 +23,6 @@ public:
     virtual bool MultiSelected() const = 0;
     virtual bool TreeVisible() const = 0;
     virtual void SetTreeVisible(bool visible) = 0;
-    // Asks whether the window may close (questions, save); true allows it.
-    virtual bool ConfirmClose() = 0;
+    // Closing the window (QWidget::close) asks whether it may close; a refusal ignores the
+    // close event and the window stays.
 };

@@ -27,14 +27,11 @@ public:
     bool MultiSelected() const override { return multi; }
     bool TreeVisible() const override { return treeVisible; }
     void SetTreeVisible(bool visible) override { treeVisible = visible; }
-    bool ConfirmClose() override {
-        ++confirmCalls;
-        return allowClose;
-    }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        if (!ConfirmClose())
+        ++confirmCalls;
+        if (!allowClose)
             event->ignore();
     }
 };

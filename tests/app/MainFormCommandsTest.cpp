@@ -90,8 +90,9 @@ TEST_F(MainFormTest, EveryCommandHasItsCaptionShortcutHintAndHelpTopic) {
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->text(), U(row.caption));
         EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText), U(row.shortcut));
-        if (*row.toolTip)
+        if (*row.toolTip) {
             EXPECT_EQ(action->toolTip(), U(row.toolTip));
+        }
         EXPECT_EQ(action->property("helpContext").toInt(), row.helpContext);
     }
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tamvik 2.4 (Magyar)"));
@@ -239,8 +240,9 @@ TEST_P(EnablingTable, MainWindowCommandsFollowTheActiveWindow) {
     for (CommandId id : {CommandId::CreateNew, CommandId::OpenDatabase, CommandId::GetData,
                          CommandId::Ident, CommandId::Options, CommandId::EditAdress,
                          CommandId::Help, CommandId::Contexthilfe, CommandId::About,
-                         CommandId::Exit})
+                         CommandId::Exit}) {
         EXPECT_TRUE(form.Action(id)->isEnabled());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EnablingTable, ::testing::ValuesIn(kEnablingCases),

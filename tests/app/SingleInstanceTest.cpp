@@ -41,8 +41,9 @@ TEST(HandOverMessage, WireFormRoundTripsAndCutMessagesAreDropped) {
         {"bytes beyond the length", wire + "x"},
         {"huge length", QByteArray::fromHex("7fffffff") + "abc"},
     };
-    for (const Case& c : bad)
+    for (const Case& c : bad) {
         EXPECT_FALSE(TUniqueApplication::DecodeMessage(c.bytes).has_value()) << c.what;
+    }
 }
 
 TEST(SingleInstance, SecondStartFindsTheFirstAndHandsOverOneNamePerMessage) {
@@ -145,4 +146,6 @@ TEST(HandOverIdle, NameWaitsWhileAModalDialogIsOpen) {
     });
     modal.exec();
     EXPECT_EQ(pendingWhileModal, "/data/handed.tvd");
+    // Afterwards it is taken (the file does not exist: its window closes again).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.PendingFileName().isEmpty(); }, 5000));
 }

@@ -6,6 +6,8 @@
 #include "app/UniqueApplication.h"
 #include "app/VersionInfo.h"
 #include "app/ui/AboutBox.h"
+#include "browser/ui/TChildForm.h"
+#include "common/AppError.h"
 #include "common/Prompts.h"
 #include "common/SettingsStore.h"
 
@@ -29,6 +31,8 @@
 namespace {
 // Width of the box in which a recent-file entry shows its path.
 constexpr int kRecentPathWidth = 200;
+
+const QString kJobDatabaseFilter = QStringLiteral("Tamvik- Adatok (*.tvd)|*.tvd");
 
 QString OneDatabaseMessage() {
     return QString::fromUtf8("Figyelem! Mindig csak egy adat megnyitása \nlehetséges. Zárja be "
@@ -94,6 +98,13 @@ void TMainForm::CreateActions() {
     QAction* tree = actions_.at(CommandId::HideTree);
     tree->setCheckable(true);
     connect(tree, &QAction::triggered, this, &TMainForm::HideTreeActionExecute);
+    connect(actions_.at(CommandId::CreateNew), &QAction::triggered, this,
+            &TMainForm::CreateNewActionExecute);
+    connect(actions_.at(CommandId::OpenDatabase), &QAction::triggered, this,
+            &TMainForm::OpenDatabaseActionExecute);
+    connect(actions_.at(CommandId::SaveDatabase), &QAction::triggered, this,
+            &TMainForm::SaveDatabaseActionExecute);
+    connect(actions_.at(CommandId::SaveAs), &QAction::triggered, this, &TMainForm::SaveAsActionExecute);
     connect(actions_.at(CommandId::About), &QAction::triggered, this, &TMainForm::AboutActionExecute);
     connect(actions_.at(CommandId::Exit), &QAction::triggered, this, &QWidget::close);
 }
@@ -270,6 +281,96 @@ void TMainForm::RecentFileClick(const QString& path) {
         prompts_.ShowMessage(QString::fromUtf8("Az adat nem létezik."), Prompts::Icon::Warning);
         return;
     }
+    if (TJobDatabase::IsDatabaseFree(path, prompts_))
+        OpenChildWindow(path, omOpen);
+}
+
+TChildForm* TMainForm::OpenChildWindow(const QString& name, TOpenMode mode,
+                                       const QString& workFileName) {
+    auto* child = new TChildForm(*this, prompts_, settings_);
+    QPointer<QMdiSubWindow> sub = AddChildWindow(child);
+    bool opened = false;
+    try {
+        opened = child->OpenJobDatabase(name, mode, workFileName);
+    } catch (...) {
+        delete sub; // a failure that escapes the open frees the window
+        throw;
+    }
+    if (opened)
+        return child;
+    // The open ran the window's close path; a window that may go goes now.
+    if (sub && child->Database().Closed())
+        sub->close();
+    return nullptr;
+}
+
+TChildForm* TMainForm::ActiveChildForm() const {
+    QMdiSubWindow* sub = mdi_->currentSubWindow();
+    return sub ? qobject_cast<TChildForm*>(sub->widget()) : nullptr;
+}
+
+void TMainForm::ShowInvalidDataMessage() {
+    prompts_.ShowMessage(QString::fromUtf8("HIBA! Érvénytelen adatforma."), Prompts::Icon::Error);
+}
+
+void TMainForm::CreateNewActionExecute() {
+    if (!CheckNoChildOpen())
+        return;
+    int newCount = 0;
+    for (const ChildWindowInfo* child : ChildWindows())
+        newCount += child->IsNewDatabase() ? 1 : 0;
+    OpenChildWindow(QString::fromUtf8("Új adatbank %1").arg(newCount + 1), omCreate);
+}
+
+void TMainForm::OpenDatabaseActionExecute() {
+    if (!CheckNoChildOpen())
+        return;
+    const std::optional<QString> path = prompts_.AskOpenFileName(kJobDatabaseFilter);
+    if (!path || path->isEmpty())
+        return;
+    if (!QFileInfo(*path).isFile() || !TJobDatabase::IsDatabaseFree(*path, prompts_))
+        return;
+    try {
+        OpenChildWindow(*path, omOpen);
+    } catch (const std::exception&) {
+        ShowInvalidDataMessage();
+    }
+}
+
+void TMainForm::SaveDatabaseActionExecute() {
+    if (TChildForm* child = ActiveChildForm()) {
+        try {
+            child->Database().SaveDatabase();
+        } catch (const EAbort&) {
+        } catch (const EAppError& e) {
+            prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
+        }
+    }
+    UpdateActions();
+}
+
+void TMainForm::SaveAsActionExecute() {
+    if (TChildForm* child = ActiveChildForm()) {
+        try {
+            child->Database().SaveAsFile();
+        } catch (const EAbort&) {
+        } catch (const EAppError& e) {
+            prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
+        }
+    }
+    UpdateActions();
+}
+
+void TMainForm::RecoverOpenedFiles() {
+    // Each left-over job database gets its window, even several: the one-database rule is the
+    // menu commands' rule. The first failure ends the restore.
+    try {
+        for (const TOpenedFile& file : ::RecoverOpenedFiles(settings_, prompts_)) {
+            if (!OpenChildWindow(file.fileName, omRestore, file.workFileName))
+                break;
+        }
+    } catch (const std::exception&) {
+    }
 }
 
 void TMainForm::SetProgressMax(int max) { progress_->setMaximum(max); }
@@ -338,6 +439,7 @@ void TMainForm::FirstShown() {
     if (firstShowDone_)
         return;
     firstShowDone_ = true;
+    RecoverOpenedFiles();
     emit FirstShowDone();
     ScheduleIdle();
 }
@@ -387,8 +489,19 @@ void TMainForm::ScheduleIdle() {
 
 void TMainForm::ApplicationIdle() {
     // The restore of leftover working copies comes first; a modal dialog keeps the name waiting.
-    if (pendingFileName_.isEmpty() || !firstShowDone_ || QApplication::activeModalWidget() ||
-        !isEnabled())
+    if (pendingFileName_.isEmpty() || !firstShowDone_ || opening_ ||
+        QApplication::activeModalWidget() || !isEnabled())
         return;
-    // The name keeps waiting until the job database windows can open it.
+    // Neither the one-database rule nor the check for a free file applies here: a file that
+    // another program holds fails to copy and its window closes again.
+    const QString fileName = std::exchange(pendingFileName_, QString());
+    opening_ = true;
+    try {
+        OpenChildWindow(fileName, omOpen);
+        BringToFront();
+    } catch (const std::exception&) {
+        ShowInvalidDataMessage();
+    }
+    opening_ = false;
+    TakeNextHandOver();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Commands.h"
+#include "jobdb/JobDatabase.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -15,6 +16,7 @@ class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class SettingsStore;
+class TChildForm;
 class TUniqueApplication;
 
 // The program's frame window: an MDI frame whose child windows are the open job databases. It
@@ -59,6 +61,15 @@ public:
     // gives false while a job database window is open.
     bool CheckNoChildOpen();
 
+    // Creates a job database window and opens `name` in `mode` in it (omRestore: from the
+    // working copy `workFileName`). A window whose open failed has closed again; null then.
+    TChildForm* OpenChildWindow(const QString& name, TOpenMode mode, const QString& workFileName = {});
+    TChildForm* ActiveChildForm() const;
+
+    // The restore of job databases left open by an unclean end; runs once after the first
+    // showing.
+    void RecoverOpenedFiles();
+
 signals:
     // The restore of leftover working copies after the first showing has run.
     void FirstShowDone();
@@ -81,7 +92,12 @@ private:
     void TakeNextHandOver();
     void BringToFront();
 
+    void CreateNewActionExecute();
+    void OpenDatabaseActionExecute();
+    void SaveDatabaseActionExecute();
+    void SaveAsActionExecute();
     void RecentFileClick(const QString& path);
+    void ShowInvalidDataMessage();
     void HideTreeActionExecute();
     void AboutActionExecute();
 
@@ -100,4 +116,5 @@ private:
     QPointer<TUniqueApplication> instance_;
     bool firstShowDone_ = false;
     bool idleScheduled_ = false;
+    bool opening_ = false; // a handed-over file is being opened
 };
