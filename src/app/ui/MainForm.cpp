@@ -338,21 +338,17 @@ void TMainForm::OpenDatabaseActionExecute() {
 }
 
 void TMainForm::SaveDatabaseActionExecute() {
-    if (TChildForm* child = ActiveChildForm()) {
-        try {
-            child->Database().SaveDatabase();
-        } catch (const EAbort&) {
-        } catch (const EAppError& e) {
-            prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
-        }
-    }
-    UpdateActions();
+    RunOnActiveDatabase([](TJobDatabase& db) { db.SaveDatabase(); });
 }
 
 void TMainForm::SaveAsActionExecute() {
+    RunOnActiveDatabase([](TJobDatabase& db) { db.SaveAsFile(); });
+}
+
+void TMainForm::RunOnActiveDatabase(const std::function<void(TJobDatabase&)>& command) {
     if (TChildForm* child = ActiveChildForm()) {
         try {
-            child->Database().SaveAsFile();
+            command(child->Database());
         } catch (const EAbort&) {
         } catch (const EAppError& e) {
             prompts_.ShowMessage(e.message(), Prompts::Icon::Error);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <map>
 
 class ChildWindowInfo;
@@ -96,6 +97,8 @@ private:
     void OpenDatabaseActionExecute();
     void SaveDatabaseActionExecute();
     void SaveAsActionExecute();
+    // Runs a file command of the active job database window and shows its failure.
+    void RunOnActiveDatabase(const std::function<void(TJobDatabase&)>& command);
     void RecentFileClick(const QString& path);
     void ShowInvalidDataMessage();
     void HideTreeActionExecute();
