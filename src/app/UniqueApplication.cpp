@@ -19,12 +19,16 @@ TUniqueApplication::TUniqueApplication(QString serverName, QObject* parent)
 TUniqueApplication::~TUniqueApplication() = default;
 
 QString TUniqueApplication::InstanceServerName() {
+    return InstanceServerName(qEnvironmentVariable("TAMVIK_HOME"));
+}
+
+QString TUniqueApplication::InstanceServerName(const QString& programHome) {
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (dir.isEmpty() || !QDir(dir).exists())
         dir = QStringLiteral("/tmp");
     QString name = kInstanceName + QLatin1Char('-') + QString::number(::getuid());
     // A separate program home (tests, portable use) is a separate desktop instance.
-    const QByteArray home = qgetenv("TAMVIK_HOME");
+    const QByteArray home = programHome.toLocal8Bit();
     if (!home.isEmpty())
         name += QLatin1Char('-') +
                 QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha1).toHex().left(12));

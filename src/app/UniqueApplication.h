@@ -23,6 +23,8 @@ public:
 
     // The socket name of this user (and of this program home, when TAMVIK_HOME is set).
     static QString InstanceServerName();
+    // The same for the program home `programHome` (empty: the user's own).
+    static QString InstanceServerName(const QString& programHome);
 
     // Start-up check. True: this is the first instance and now listens for hand-overs.
     // False: another instance runs.

@@ -8,5 +8,5 @@ int main(int argc, char** argv) {
     // A relative file name on the command line means the folder current at this start.
     const QString startFolder = QDir::currentPath();
     QApplication app(argc, argv);
-    return RunProgram(app, app.arguments(), startFolder);
+    return RunProgram(app, app.arguments(), startFolder, StartOptionsFromEnvironment());
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -98,6 +99,42 @@ TEST(SingleInstance, LaterStartOfTheProgramHandsOverItsFileExpandedAgainstItsFol
     EXPECT_EQ(later.exitCode(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 2; }, 5000));
     EXPECT_EQ(running.TakeMessage(), QString());
+}
+
+TEST(SingleInstance, RunningProgramOpensTheFileOfALaterStart) {
+    QTemporaryDir home;
+    QTemporaryDir data;
+    const QString file = data.filePath("munka.tvd");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(TAMVIK_CLI_PATH), {"new", file}), 0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAMVIK_HOME", home.path());
+    env.insert("TAMVIK_SPLASH_MS", "0");
+    QProcess running;
+    running.setProcessEnvironment(env);
+    running.start(QStringLiteral(TAMVIK_PROGRAM_PATH), {});
+    const QString server = TUniqueApplication::InstanceServerName(home.path());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QLocalSocket probe;
+            probe.connectToServer(server);
+            return probe.waitForConnected(100);
+        },
+        20000));
+
+    QProcess later;
+    later.setProcessEnvironment(env);
+    later.start(QStringLiteral(TAMVIK_PROGRAM_PATH), {file});
+    ASSERT_TRUE(later.waitForFinished(20000));
+    EXPECT_EQ(later.exitCode(), 0);
+    // A job database window of the running program holds the file: its entry among the opened
+    // files appears.
+    SettingsStore settings(home.filePath("Tamvik.conf"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return settings.HasValue(SettingsKeys::OpenedFiles, file); }, 20000));
+    EXPECT_EQ(running.state(), QProcess::Running);
+    running.kill();
+    running.waitForFinished(20000);
 }
 
 TEST(ProgramStart, CommandLineFileIsExpandedAgainstTheStartFolder) {

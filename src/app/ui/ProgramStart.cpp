@@ -21,6 +21,15 @@ void SplashPause(int ms) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+StartOptions StartOptionsFromEnvironment() {
+    StartOptions options;
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("TAMVIK_SPLASH_MS", &ok);
+    if (ok && ms >= 0)
+        options.pause = [ms](int) { SplashPause(ms); };
+    return options;
+}
+
 QString CommandLineFile(const QStringList& arguments, const QString& startFolder) {
     if (arguments.size() < 2 || arguments.at(1).isEmpty())
         return QString();

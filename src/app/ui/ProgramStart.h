@@ -17,6 +17,10 @@ struct StartOptions {
 // The pause after the splash window: waits, keeping the splash window painted.
 void SplashPause(int ms);
 
+// The options of a start from the desktop. TAMVIK_SPLASH_MS, when set, replaces the length of
+// the pause (tests that start the program).
+StartOptions StartOptionsFromEnvironment();
+
 // The command-line file expanded to a full path against the folder current at the start;
 // empty when none was given.
 QString CommandLineFile(const QStringList& arguments, const QString& startFolder);
