@@ -126,9 +126,3 @@ void TChildForm::closeEvent(QCloseEvent* event) {
     }
     event->accept();
 }
-
-void TChildForm::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        mainForm_.UpdateActions();
-}
