@@ -13,8 +13,10 @@ private:
     QString message_;
 };
 
-// Ends a command without any message, when the user has cancelled.
+// Ends a command without any message box, when the user has cancelled. The message, when
+// given, is what a log shows for the cancel (the transfer log does).
 class EAbort : public EAppError {
 public:
     EAbort() : EAppError(QString()) {}
+    explicit EAbort(const QString& message) : EAppError(message) {}
 };

@@ -20,13 +20,13 @@ namespace {
 }
 
 QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+} // namespace
 
 void SyncDirectory(const QString& dir) {
     Fd fd(::open(Native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.Valid())
         ::fsync(fd.Get()); // best effort: some file systems refuse to sync a folder
 }
-} // namespace
 
 void Fd::Reset() {
     if (fd_ >= 0)

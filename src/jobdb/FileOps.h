@@ -43,6 +43,10 @@ void CopyDescriptor(int in, int out);
 // reserved: no other caller gets the same name. Returns its full path.
 QString ReserveUniqueFile(const QString& dir, const QString& prefix, const QString& suffix);
 
+// Flushes a folder's entries (new names, renames) to the disk; best effort, because some file
+// systems refuse to sync a folder.
+void SyncDirectory(const QString& dir);
+
 // Copies the file `from` over the existing file `to`.
 void CopyFileContents(const QString& from, const QString& to);
 

@@ -1,0 +1,111 @@
+#pragma once
+// Storing a received transfer in the job database of the active window: one headers row and one
+// data row per sample for every series, each series in a transaction of its own. A series that
+// cannot be stored is rolled back, written to a rescue file and named in the transfer log; the
+// other series are stored all the same.
+#include "device/XxDatas.h"
+#include "jobdb/DbConnection.h"
+#include "jobdb/StoreStatus.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class TJobDatabase;
+class TJobDatabaseHost;
+
+// The job database window a transfer is stored into: its connection and command object, used by
+// the storing thread while the window's own thread waits, and the two steps after storing that
+// touch the window, which run on the window's thread.
+class TStoreTarget {
+public:
+    virtual ~TStoreTarget() = default;
+    virtual DbConnection& Connection() = 0;
+    virtual DbCommand& Command() = 0;
+    virtual void SetModified(bool modified) = 0;
+    // Rebuilds the series tree and selects the group of the series `headerId` (empty: "Összes").
+    virtual void RebuildTree(const QString& headerId) = 0;
+    // An object living on the window's user-interface thread; null when there is none (the
+    // headless companion), and the two window steps then run on the storing thread.
+    virtual QObject* UiContext() const { return nullptr; }
+};
+
+// A job database (its file state and connection) with the host that shows its tree, as a target.
+class TJobDatabaseStoreTarget : public TStoreTarget {
+public:
+    TJobDatabaseStoreTarget(TJobDatabase& database, TJobDatabaseHost& host, QObject* uiContext = nullptr)
+        : database_(database), host_(host), uiContext_(uiContext) {}
+    // Throw EAppError when the job database is not open.
+    DbConnection& Connection() override;
+    DbCommand& Command() override;
+    void SetModified(bool modified) override;
+    void RebuildTree(const QString& headerId) override;
+    QObject* UiContext() const override { return uiContext_; }
+
+private:
+    TJobDatabase& database_;
+    TJobDatabaseHost& host_;
+    QObject* uiContext_;
+};
+
+// The statements sent to the engine, exactly as written.
+namespace StoreStatements {
+inline const QString TestKindLookup = QStringLiteral(
+    "Select param_id from prufParams where m_param_id=:m_param_id and g_param_id=:g_param_id");
+inline const QString HeaderInsert = QStringLiteral(
+    "insert into headers (head_date, user_id, param_id, time_soll, time_ist, press_soll, "
+    "lost_quant, tunit_id, punit_id, line1, line2, line3, line4, project_number, RDM, RLaenge, "
+    "WRefill, PKritIST, PKritSOLL) values (:date, '{00000000-0000-0000-0000-000000000000}', "
+    ":param_id, :time_soll, :time_ist, :press_soll, :lost_quant, :tunit_id, :punit_id, :line1, "
+    ":line2, :line3, :line4, :project_number, :RDM,:RLaenge, :WRefill, :PKritIST, :PKritSOLL)");
+inline const QString KeyReadBack = QStringLiteral("select @@identity");
+inline const QString SampleInsert = QStringLiteral(
+    "insert into data (header_id, time_value, press_value, temp_value) values (:header_id, "
+    ":time_value, :press_value, :temp_value)");
+} // namespace StoreStatements
+
+// The values of a series computed for its headers row; each throws EConvertError when a text
+// is not a number or the date or time it spells does not exist.
+namespace StoreValues {
+// Start of the series: 2000 + Year, Month, Day, Hour, Minute, second 0.
+double HeadDate(const TXxTable& table);
+// A duration: hours above 23 become whole days.
+double Duration(const QByteArray& hours, const QByteArray& minutes, const QByteArray& seconds);
+// Seconds between two samples: Interval minutes x 60, rounded to whole seconds, halves to even.
+qint64 IntervalSeconds(const TXxTable& table);
+// A unit code: the one digit becomes the small integer it spells; anything else fails.
+int UnitCode(char code);
+// The vacuum tests, whose pressures are stored with the sign changed.
+bool IsVacuumMode(char masTP);
+} // namespace StoreValues
+
+// The storing step of the main window and its flag StoreIncomplete, which the receive thread
+// clears before a transfer and reads afterwards.
+class TTransferStore {
+public:
+    // Stores into the job database that `activeTarget` names when a transfer arrives.
+    explicit TTransferStore(std::function<TStoreTarget*()> activeTarget);
+    // Stores into one fixed target.
+    explicit TTransferStore(TStoreTarget& target);
+    virtual ~TTransferStore() = default;
+
+    // Where rescue files go; empty: the per-user data folder.
+    QString RescueFolder;
+    // The clock of the rescue files' "Time" entry.
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    // Stores every series of `information`, reporting through `status`. A failure that ends the
+    // whole operation (no active job database, a failing window step or rescue file) is thrown;
+    // the series stored until then stay stored.
+    void StoreTransfer(TStoreStatus& status, TXxInformation& information);
+
+    bool StoreIncomplete() const { return storeIncomplete_.load(); }
+    void ClearStoreIncomplete() { storeIncomplete_.store(false); }
+
+private:
+    std::function<TStoreTarget*()> activeTarget_;
+    std::atomic<bool> storeIncomplete_{false};
+};
