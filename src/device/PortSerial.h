@@ -1,0 +1,38 @@
+#pragma once
+// Serial device files as a transport: converters bound to the kernel's ftdi_sio driver (found
+// through sysfs, serial number and description from the USB device's `serial` and `product`
+// attributes) and the ports listed in TAMVIK_SERIAL_PORTS as `path:serial:description` entries
+// separated by `;` (the simulator on a pseudo-terminal prints such an entry).
+#include "D2XXUnit.h"
+
+#include <QString>
+
+struct TSerialPortEntry {
+    QString Path;
+    QByteArray Serial;
+    QByteArray Description;
+};
+
+class TSerialPortBackend : public TPortBackend {
+public:
+    // sysfsTtyRoot is the folder of the tty class ("/sys/class/tty" on a running system);
+    // portsVariable the value of TAMVIK_SERIAL_PORTS.
+    TSerialPortBackend(QString sysfsTtyRoot, QByteArray portsVariable);
+    // The running system's ports and the process environment.
+    static std::shared_ptr<TSerialPortBackend> FromSystem();
+
+    void List(std::vector<TPortEntry>& entries) override;
+    int Open(const QByteArray& serial, std::unique_ptr<TPortDevice>& device) override;
+
+    // The entries of the ports variable; malformed entries (fewer than three fields, empty path
+    // or serial) are left out. The description may itself contain ':'.
+    static std::vector<TSerialPortEntry> ParsePortsVariable(const QByteArray& value);
+    std::vector<TSerialPortEntry> Ports() const;
+
+private:
+    QString sysfsTtyRoot_;
+    QByteArray portsVariable_;
+};
+
+// Opens a serial device file directly (raw mode, 9,600 baud). Returns a D2XX status.
+int OpenSerialDevice(const QString& path, std::unique_ptr<TPortDevice>& device);
