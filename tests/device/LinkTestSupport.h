@@ -1,0 +1,90 @@
+#pragma once
+// Shared pieces of the link tests: an observer that records what a transfer reports, and a
+// port module wired to an in-process simulated instrument on a clock that only moves when
+// somebody waits.
+#include "device/D2XXUnit.h"
+#include "device/TransferImage.h"
+#include "device/XxObserver.h"
+#include "device/sim/SimPort.h"
+#include "device/sim/XxSimulator.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+using TLogLine = std::pair<QString, int>; // text and its final icon
+
+class TRecordingObserver : public TXxObserver {
+public:
+    std::vector<TLogLine> Lines;
+    std::vector<int> States;
+    std::vector<int> Progress;
+    std::vector<int> BlockProgress;
+    std::vector<bool> Notifications;
+    int Ended = -99;
+
+    void SetState(int state) override { States.push_back(state); }
+    void AddLogLine(const QString& text) override { Lines.emplace_back(text, 0); }
+    void SetLineIcon(int icon) override {
+        if (!Lines.empty())
+            Lines.back().second = icon;
+    }
+    void SetProgress(int percent) override { Progress.push_back(percent); }
+    void SetBlockProgress(int bytes) override { BlockProgress.push_back(bytes); }
+    void Notify(bool success) override { Notifications.push_back(success); }
+    void TransferEnded(int result) override { Ended = result; }
+};
+
+// A transfer with `series` series of `samples` samples each.
+inline std::unique_ptr<TXxInformation> SampleTransfer(int series, int samples) {
+    auto info = std::make_unique<TXxInformation>();
+    info->Line1 = "Brekstal Kft.";
+    info->Line2 = "Szerel\xF5 \xFAt 12";
+    info->Line3 = "";
+    info->Line4 = "Tel. 06 1 234 5678";
+    info->DeviceNumber = 42;
+    for (int s = 0; s < series; ++s) {
+        TXxTable& t = info->AddTable();
+        t.MasTP = '2';
+        t.GasTP = '6';
+        t.Day = "08";
+        t.Month = "03";
+        t.Year = "25";
+        t.Hour = "14";
+        t.Minute = QByteArray::number(10 + s);
+        t.Interval = "   1";
+        t.TimeSollHours = "00";
+        t.TimeSollMinutes = "10";
+        t.TimeSollSeconds = "00";
+        t.PressSoll = "110.0";
+        t.LostQuant = "0.0";
+        t.PressUnit = '2';
+        t.TempUnit = '1';
+        t.ProjectNumber = "2025/017";
+        t.RDM = "   0";
+        t.RLaenge = "    0";
+        t.WRefill = "   0";
+        t.PKritIST = "   0";
+        t.PKritSOLL = "   0";
+        t.TimeIstHours = "00";
+        t.TimeIstMinutes = "10";
+        t.TimeIstSeconds = "00";
+        for (int i = 0; i < samples; ++i) {
+            TXxValue& v = t.AddValue();
+            v.Press = QByteArray::number(110.0 - i * 0.1, 'f', 1).rightJustified(5, ' ');
+            v.Temp = QByteArray::number(20.0 + (i % 20) * 0.1, 'f', 1).rightJustified(5, ' ');
+        }
+    }
+    return info;
+}
+
+struct TSimulatedLink {
+    TManualLinkClock Clock;
+    std::shared_ptr<TInstrumentSimulator> Simulator;
+    TD2XXUnit Unit;
+
+    explicit TSimulatedLink(const QByteArray& image, TSimFaults faults = {})
+        : Simulator(std::make_shared<TInstrumentSimulator>(image, faults)),
+          Unit({std::make_shared<TSimPortBackend>(Simulator, Clock)}, Clock) {}
+};
