@@ -8,10 +8,14 @@ using namespace FTStatus;
 TXxThread::TXxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit)
     : Information(information), Unit(unit), observer_(observer) {
     stream_.OnProgress = [this](TXxStream& s, qint64 size, qint64 position) { ProgressHandler(s, size, position); };
-    stream_.OnBeforeRead = [this](TXxStream&) { CheckAbort(); };
-    stream_.OnAfterRead = [this](TXxStream&) { CheckAbort(); };
-    stream_.OnBeforeWrite = [this](TXxStream&) { CheckAbort(); };
-    stream_.OnAfterWrite = [this](TXxStream&) { CheckAbort(); };
+    // Every stream access is a chance to cancel. It does not pause: decoding a long image reads
+    // the stream thousands of times, and a pause on each would keep the user waiting for
+    // seconds without any benefit; the polling of the port pauses in ReadByte.
+    const auto check = [this](TXxStream&) { CheckAbort(false); };
+    stream_.OnBeforeRead = check;
+    stream_.OnAfterRead = check;
+    stream_.OnBeforeWrite = check;
+    stream_.OnAfterWrite = check;
 }
 
 TXxThread::~TXxThread() {
@@ -60,10 +64,11 @@ void TXxThread::SetBlockProgress(int bytes) {
         observer_->SetBlockProgress(bytes);
 }
 
-void TXxThread::CheckAbort() {
+void TXxThread::CheckAbort(bool pause) {
     if (terminated_.load())
         throw EAbort(XxTexts::Cancelled());
-    Unit.WaitFTReceive(1);
+    if (pause)
+        Unit.WaitFTReceive(1);
 }
 
 void TXxThread::ProgressHandler(TXxStream&, qint64 size, qint64 position) {

@@ -89,9 +89,9 @@ public:
 protected:
     virtual void DoTransfer() = 0;
 
-    // Raises the abort exception when the user has cancelled; otherwise pauses for at most
-    // 1 ms (the pause ends early when a byte arrives).
-    void CheckAbort();
+    // Raises the abort exception when the user has cancelled; otherwise, with pause, waits at
+    // most 1 ms (the wait ends early when a byte arrives).
+    void CheckAbort(bool pause = true);
     void ProgressHandler(TXxStream& stream, qint64 size, qint64 position);
     uint8_t ReadByte();
     void WriteByte(uint8_t byte);

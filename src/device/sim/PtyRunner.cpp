@@ -96,6 +96,8 @@ void TPtySimulator::Run(const std::atomic<bool>& stop, bool once) {
         }
         if (once && simulator_->Finished() && outgoing.empty() && incoming.empty()) {
             // Let the program read the last reply before the line goes away.
+            // The kernel passes the bytes on a moment later; then wait until they have been read.
+            ::usleep(50000);
             const double until = NowMs() + 2000;
             int waiting = 1;
             while (NowMs() < until && ioctl(slave_, FIONREAD, &waiting) == 0 && waiting > 0)

@@ -1,0 +1,245 @@
+// The port module: status texts, enumeration over several transports, opening by serial
+// number, and the serial device transport on a pseudo-terminal.
+#include "LinkTestSupport.h"
+
+#include "device/PortSerial.h"
+#include "device/XxThreads.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace FTStatus;
+
+namespace {
+
+// A transport with fixed entries that remembers what it was asked to open.
+class TFixedBackend : public TPortBackend {
+public:
+    explicit TFixedBackend(std::vector<TPortEntry> entries) : entries_(std::move(entries)) {}
+    void List(std::vector<TPortEntry>& entries) override { entries.insert(entries.end(), entries_.begin(), entries_.end()); }
+    int Open(const QByteArray& serial, std::unique_ptr<TPortDevice>&) override {
+        OpenedWith << serial;
+        return FT_DEVICE_NOT_FOUND;
+    }
+    QList<QByteArray> OpenedWith;
+
+private:
+    std::vector<TPortEntry> entries_;
+};
+
+// Both ends of a pseudo-terminal in raw mode; the test plays the instrument on the master.
+struct TPty {
+    int Master = -1;
+    QString Path;
+    TPty() {
+        Master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        grantpt(Master);
+        unlockpt(Master);
+        Path = QString::fromLatin1(ptsname(Master));
+        termios tio{};
+        tcgetattr(Master, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(Master, TCSANOW, &tio);
+    }
+    ~TPty() {
+        if (Master >= 0)
+            close(Master);
+    }
+    // Everything that arrives within the given time.
+    QByteArray ReadAll(int ms) {
+        QByteArray all;
+        for (;;) {
+            pollfd p{Master, POLLIN, 0};
+            if (poll(&p, 1, ms) <= 0)
+                return all;
+            char buffer[512];
+            const ssize_t n = read(Master, buffer, sizeof buffer);
+            if (n <= 0)
+                return all;
+            all.append(buffer, int(n));
+        }
+    }
+};
+
+} // namespace
+
+TEST(PortModule, StatusTextsAreTheTable) {
+    const std::vector<std::pair<int, QString>> table = {
+        {0, "..."},
+        {1, "Handle Érvénytelen..."},
+        {2, "Készülék nem található..."},
+        {3, "Csatlakozó nincs nyitva..."},
+        {4, "Általános I/O hiba..."},
+        {5, "Kevés er?forrás..."},
+        {6, "Érvénytelen paraméter..."},
+        {7, "Érvénytelen baudrate..."},
+        {8, "Készülék nincs kész a törlésre..."},
+        {9, "Készülék nincs kész az írásra..."},
+        {10, "Hiba az írás során..."},
+        {11, "USB- EEPROM olvasási hiba..."},
+        {12, "USB- EEPROM íráshiba..."},
+        {13, "USB- EEPROM törlési hiba..."},
+        {14, "USB- EEPROM nem található..."},
+        {15, "USB- EEPROM nincs programozva..."},
+        {16, "Érvénytelen argument..."},
+        {17, "Egyéb hiba (17)"},
+        {18, ""},
+        {-1, ""},
+    };
+    for (const auto& [code, text] : table)
+        EXPECT_EQ(FTStatusText(code), text) << code;
+}
+
+TEST(PortModule, NoConverterIsCountZeroAndOperationsWithoutDeviceFail) {
+    TD2XXUnit unit({std::make_shared<TFixedBackend>(std::vector<TPortEntry>{})});
+    EXPECT_EQ(unit.GetFTDeviceCount(), FT_OK);
+    EXPECT_EQ(unit.DeviceCount(), 0u);
+    EXPECT_EQ(unit.GetFTDeviceSerialNo(0), FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(unit.Open_USB_Device_By_Serial_Number("ZI0001"), FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(unit.SetFTBaudRate(), FT_INVALID_HANDLE);
+    EXPECT_EQ(unit.GetFTQueueStatus(), FT_INVALID_HANDLE);
+    EXPECT_EQ(unit.ReadFTDevice(1), 0u);
+    EXPECT_EQ(unit.LastTransferStatus(), FT_INVALID_HANDLE);
+    EXPECT_EQ(unit.CloseFTDevice(), FT_INVALID_HANDLE);
+}
+
+TEST(PortModule, EnumeratesAllTransportsOnceEachWithTheirFailures) {
+    auto serial = std::make_shared<TFixedBackend>(std::vector<TPortEntry>{
+        {FT_OK, "ZI0007", "RO-ZARUZOR IRE"}, {FT_OK, "FT12345", "USB Serial Converter"}});
+    // The USB transport sees the first converter again and one it may not open.
+    auto usb = std::make_shared<TFixedBackend>(std::vector<TPortEntry>{
+        {FT_OK, "ZI0007", "RO-ZARUZOR IRE"}, {FT_DEVICE_NOT_OPENED, "", ""}, {FT_OK, "ZI0003", "ro-zaruzor ire"}});
+    TD2XXUnit unit({serial, usb});
+    ASSERT_EQ(unit.GetFTDeviceCount(), FT_OK);
+    ASSERT_EQ(unit.DeviceCount(), 4u);
+    const std::vector<std::pair<int, QByteArray>> serials = {
+        {FT_OK, "ZI0007"}, {FT_OK, "FT12345"}, {FT_DEVICE_NOT_OPENED, ""}, {FT_OK, "ZI0003"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(unit.GetFTDeviceSerialNo(i), serials[size_t(i)].first) << i;
+        if (serials[size_t(i)].first == FT_OK) {
+            EXPECT_EQ(unit.ListedText(), serials[size_t(i)].second);
+        }
+    }
+    ASSERT_EQ(unit.GetFTDeviceDescription(3), FT_OK);
+    EXPECT_EQ(unit.ListedText(), "ro-zaruzor ire");
+    EXPECT_EQ(unit.GetFTDeviceDescription(4), FT_DEVICE_NOT_FOUND);
+}
+
+TEST(PortModule, OpensByTheFirst49CharactersOfTheSerialNumber) {
+    auto backend = std::make_shared<TFixedBackend>(std::vector<TPortEntry>{});
+    TD2XXUnit unit({backend});
+    const QByteArray serial = QByteArray("ZI") + QByteArray(58, '7');
+    ASSERT_EQ(serial.size(), 60);
+    EXPECT_EQ(unit.Open_USB_Device_By_Serial_Number(serial), FT_DEVICE_NOT_FOUND);
+    ASSERT_EQ(backend->OpenedWith.size(), 1);
+    EXPECT_EQ(backend->OpenedWith[0], serial.left(49));
+    EXPECT_EQ(unit.SerialNumberBuffer(), serial.left(49));
+}
+
+TEST(PortModule, ReadWithNothingReceivedReturnsZeroAfterTheReadTimeout) {
+    TSimulatedLink link(BuildTransferImage(TXxInformation()));
+    ASSERT_EQ(link.Unit.Open_USB_Device_By_Serial_Number("ZI0001"), FT_OK);
+    ASSERT_EQ(link.Unit.SetFTTimeouts(2000, 8000), FT_OK);
+    const double start = link.Clock.Seconds();
+    EXPECT_EQ(link.Unit.ReadFTDevice(1), 0u);
+    EXPECT_EQ(link.Unit.LastTransferStatus(), FT_OK);
+    EXPECT_NEAR(link.Clock.Seconds() - start, 2.0, 0.01);
+}
+
+TEST(SerialPorts, ParsesThePortsVariable) {
+    const auto ports = TSerialPortBackend::ParsePortsVariable(
+        "/dev/pts/3:ZI0001:RO-ZARUZOR IRE; /dev/ttyS1:FT1:Desc:with:colons;broken;:ZI2:x;/dev/x::y;");
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[0].Path, "/dev/pts/3");
+    EXPECT_EQ(ports[0].Serial, "ZI0001");
+    EXPECT_EQ(ports[0].Description, "RO-ZARUZOR IRE");
+    EXPECT_EQ(ports[1].Path, "/dev/ttyS1");
+    EXPECT_EQ(ports[1].Description, "Desc:with:colons");
+}
+
+// A sysfs tree as the kernel lays it out: the tty's device link points at the tty node under
+// the USB interface, whose parent is the USB device with its serial and product attributes.
+TEST(SerialPorts, FindsFtdiSioPortsThroughSysfs) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir dir(root.path());
+    const auto makeTty = [&](const QString& name, const QString& usb, const QString& driver, const QByteArray& serial,
+                             const QByteArray& product) {
+        const QString iface = QStringLiteral("devices/%1/%1:1.0").arg(usb);
+        dir.mkpath(iface + "/" + name);
+        dir.mkpath("drivers/" + driver);
+        QFile::link(dir.filePath("drivers/" + driver), dir.filePath(iface + "/" + name + "/driver"));
+        for (const auto& [file, value] : {std::pair{QStringLiteral("serial"), serial}, {QStringLiteral("product"), product}}) {
+            QFile f(dir.filePath(QStringLiteral("devices/%1/%2").arg(usb, file)));
+            f.open(QIODevice::WriteOnly);
+            f.write(value + "\n");
+        }
+        dir.mkpath("class/tty/" + name);
+        QFile::link(dir.filePath(iface + "/" + name), dir.filePath("class/tty/" + name + "/device"));
+    };
+    makeTty("ttyUSB1", "1-2", "ftdi_sio", "ZI0042", "RO-ZARUZOR IRE");
+    makeTty("ttyUSB0", "1-1", "ftdi_sio", "FT99", "FT232R USB UART");
+    makeTty("ttyACM0", "1-3", "cdc_acm", "ZI0005", "RO-ZARUZOR IRE");
+    dir.mkpath("class/tty/tty0");
+
+    TSerialPortBackend backend(dir.filePath("class/tty"), "/dev/pts/9:ZI0100:RO-ZARUZOR IRE");
+    std::vector<TPortEntry> entries;
+    backend.List(entries);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].Serial, "FT99");
+    EXPECT_EQ(entries[0].Description, "FT232R USB UART");
+    EXPECT_EQ(entries[1].Serial, "ZI0042");
+    EXPECT_EQ(entries[1].Description, "RO-ZARUZOR IRE");
+    EXPECT_EQ(entries[2].Serial, "ZI0100");
+    EXPECT_EQ(backend.Ports()[1].Path, "/dev/ttyUSB1");
+}
+
+// The acknowledgement written just before the next block's transmit purge must reach the
+// instrument. A pseudo-terminal drops the peer's unread bytes when the output is flushed, so
+// a purge that flushes loses some of these bytes.
+TEST(SerialPorts, PurgingTheTransmitSideKeepsBytesAlreadyWritten) {
+    TPty pty;
+    TD2XXUnit unit({std::make_shared<TSerialPortBackend>("/nonexistent", (pty.Path + ":ZI0001:RO-ZARUZOR IRE").toLatin1())});
+    ASSERT_EQ(unit.Open_USB_Device_By_Serial_Number("ZI0001"), FT_OK);
+    ASSERT_EQ(unit.SetFTBaudRate(), FT_OK);
+    ASSERT_EQ(unit.SetFTTimeouts(2000, 8000), FT_OK);
+    const int count = 500;
+    for (int i = 0; i < count; ++i) {
+        unit.WriteBuffer()[0] = TXxThread::ACK;
+        ASSERT_EQ(unit.WriteFTDevice(1), 1u);
+        ASSERT_EQ(unit.PurgeFTTransmit(), FT_OK);
+    }
+    EXPECT_EQ(pty.ReadAll(200), QByteArray(count, char(TXxThread::ACK)));
+}
+
+TEST(SerialPorts, MovesBytesAndReportsAHangUpAsAnIoError) {
+    auto pty = std::make_unique<TPty>();
+    TD2XXUnit unit({std::make_shared<TSerialPortBackend>("/nonexistent", (pty->Path + ":ZI0001:x").toLatin1())});
+    ASSERT_EQ(unit.Open_USB_Device_By_Serial_Number("ZI0001"), FT_OK);
+    ASSERT_EQ(unit.SetFTTimeouts(50, 1000), FT_OK);
+    ASSERT_EQ(write(pty->Master, "\x55\x02", 2), 2);
+    unit.WaitFTReceive(1000);
+    ASSERT_EQ(unit.GetFTQueueStatus(), FT_OK);
+    EXPECT_EQ(unit.QueueCount(), 2u);
+    EXPECT_EQ(unit.ReadFTDevice(2), 2u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(unit.ReadBuffer()), 2), QByteArray("\x55\x02"));
+    // Nothing more: the read gives up after its time-out.
+    EXPECT_EQ(unit.ReadFTDevice(1), 0u);
+    EXPECT_EQ(unit.LastTransferStatus(), FT_OK);
+    unit.WriteBuffer()[0] = 0xAA;
+    EXPECT_EQ(unit.WriteFTDevice(1), 1u);
+    EXPECT_EQ(pty->ReadAll(100), QByteArray("\xAA"));
+    // The cable is pulled: the queue query fails at once.
+    pty.reset();
+    EXPECT_EQ(unit.GetFTQueueStatus(), FT_IO_ERROR);
+    EXPECT_EQ(unit.CloseFTDevice(), FT_OK);
+}

@@ -1,0 +1,165 @@
+// The serial device transport end to end: the simulated instrument runs as a separate process
+// on a pseudo-terminal (tamvik-devsim), the program reaches it through TAMVIK_SERIAL_PORTS.
+#include "device/PortSerial.h"
+#include "device/XxThreads.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TCliRun {
+    int Exit = -1;
+    QStringList Lines;
+    QString Errors;
+};
+
+TCliRun RunCli(const QString& ports, const QStringList& args) {
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAMVIK_SERIAL_PORTS", ports);
+    cli.setProcessEnvironment(env);
+    cli.start(TAMVIK_CLI_PATH, args);
+    cli.waitForFinished(60000);
+    TCliRun run;
+    run.Exit = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.Lines = QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.Errors = QString::fromUtf8(cli.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+#ifdef TAMVIK_DEVSIM_PATH
+
+namespace {
+
+const char* const Scenario = R"({
+  "serial": "ZI0815", "lines": ["Brekstal Szerelő Kft.", "Fő utca 12.", "", "Tel. 1234"],
+  "deviceNumber": 815,
+  "series": [
+    {"mode": "2", "variant": "6", "date": "2025-03-03 08:12", "pressUnit": "2", "setPressure": "150.0",
+     "samples": [["150.4", " 12.5"], ["150.3", " 12.6"], ["150.3", " 12.6"]]},
+    {"mode": "A", "variant": "0", "date": "2025-03-07 10:05", "samples": [["952.0", " 21.0"]]}
+  ]
+})";
+
+// One run of tamvik-devsim: started with the given options, it announces its port entry.
+class TDevsim {
+public:
+    explicit TDevsim(const QStringList& options) {
+        EXPECT_TRUE(dir_.isValid());
+        QFile file(dir_.filePath("scenario.json"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Scenario);
+        file.close();
+        process_.start(TAMVIK_DEVSIM_PATH, QStringList{"--scenario", file.fileName(), "--once"} + options);
+        while (process_.state() != QProcess::NotRunning && !process_.canReadLine())
+            process_.waitForReadyRead(100);
+        Entry = QString::fromLocal8Bit(process_.readLine()).trimmed();
+    }
+    ~TDevsim() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            process_.waitForFinished(5000);
+        }
+    }
+    // The report printed when the run has ended.
+    QJsonObject Report() {
+        process_.waitForFinished(10000);
+        return QJsonDocument::fromJson(process_.readAllStandardOutput().trimmed()).object();
+    }
+    QString Entry;
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+};
+
+} // namespace
+
+TEST(SerialLink, ReceiveFromTheSimulatorProcessThroughAPseudoTerminal) {
+    TDevsim devsim({"--fast"});
+    ASSERT_TRUE(devsim.Entry.contains(":ZI0815:RO-ZARUZOR IRE")) << devsim.Entry.toStdString();
+    TD2XXUnit unit({std::make_shared<TSerialPortBackend>("/nonexistent", devsim.Entry.toLocal8Bit())});
+    TXxInformation info;
+    info.SerialNumber = "ZI0815";
+    TRxThread thread(info, nullptr, unit);
+    ASSERT_EQ(thread.Execute(), 1) << thread.LastLine().toStdString();
+    ASSERT_EQ(info.TableCount(), 2);
+    EXPECT_EQ(info.Tables(0).ValueCount(), 3);
+    EXPECT_EQ(info.Tables(1).MasTP, 'A');
+    EXPECT_EQ(info.Line2, QByteArray("F\xF5 utca 12."));
+
+    const QJsonObject report = devsim.Report();
+    const QJsonObject clock = report["clockBlock"].toObject();
+    EXPECT_TRUE(clock["problems"].toArray().isEmpty()) << QJsonDocument(clock).toJson().toStdString();
+    EXPECT_EQ(clock["lines"].toArray()[0].toString(), QString::fromUtf8("Brekstal Szerelő Kft."));
+    EXPECT_EQ(report["naksReceived"].toInt(), 0);
+}
+
+TEST(SerialLink, CliSendsTheIdentLines) {
+    TDevsim devsim({"--fast"});
+    const TCliRun run = RunCli(devsim.Entry, {"send-ident", "Első sor", "Második", "", "Negyedik sor"});
+    EXPECT_EQ(run.Exit, 0) << run.Errors.toStdString();
+    EXPECT_EQ(run.Lines, QStringList({"[1] Elérése RO Zaruzor IRE (Sorozatszám ZI0815)...", "[1] Adatok átalakítása...",
+                                      "[1] Adatok küldése...", "[1] Fejléc adatainak küldése (1 blokk az 1 ból)",
+                                      "[1] Kommunikáció befejezése", "state 4 Kész"}));
+    const QJsonObject ident = devsim.Report()["identBlock"].toObject();
+    EXPECT_TRUE(ident["problems"].toArray().isEmpty()) << QJsonDocument(ident).toJson().toStdString();
+    EXPECT_EQ(ident["lines"].toArray()[0].toString(), QString::fromUtf8("Első sor"));
+    EXPECT_EQ(ident["lines"].toArray()[3].toString(), QString::fromUtf8("Negyedik sor"));
+    EXPECT_EQ(ident["blockCount"].toInt(), 1);
+    EXPECT_EQ(ident["deviceNumber"].toInt(), 0);
+    // The clock sent is the PC clock plus 10 seconds, to the minute.
+    const QDateTime clock = QDateTime::fromString(ident["clock"].toString(), Qt::ISODate);
+    EXPECT_LE(std::abs(clock.secsTo(QDateTime::currentDateTime())), 120);
+}
+
+TEST(SerialLink, CliReceiveWritesTheImage) {
+    TDevsim devsim({"--fast"});
+    QTemporaryDir dir;
+    const QString out = dir.filePath("image.bin");
+    const TCliRun run = RunCli(devsim.Entry, {"receive-image", "--serial", "ZI0815", out});
+    EXPECT_EQ(run.Exit, 0) << run.Errors.toStdString();
+    EXPECT_EQ(run.Lines.last(), "state 4 Kész");
+    EXPECT_EQ(run.Lines[1], "[1] Adatok fogadása (block 1)");
+    QFile image(out);
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    EXPECT_EQ(image.size(), 512);
+    EXPECT_TRUE(image.read(4) == "001_");
+}
+
+// The simulator pulls the cable: the port hangs up, and the transfer ends at once.
+TEST(SerialLink, CliReportsAPulledCable) {
+    TDevsim devsim({"--fast", "--fault", "cablePullAfter=300"});
+    QTemporaryDir dir;
+    const TCliRun run = RunCli(devsim.Entry, {"receive-image", dir.filePath("image.bin")});
+    EXPECT_EQ(run.Exit, 1);
+    ASSERT_GE(run.Lines.size(), 3);
+    EXPECT_EQ(run.Lines[run.Lines.size() - 3], "[2] Adatok fogadása (block 2)");
+    EXPECT_EQ(run.Lines[run.Lines.size() - 2], "[4] Kommunikációs hiba (Timeout (olvasásnál))");
+    EXPECT_EQ(run.Lines.last(), "state 5 Hiba");
+    EXPECT_FALSE(QFile::exists(dir.filePath("image.bin")));
+}
+
+#endif
+
+TEST(CliDevices, ListsTheInstrumentsAndRefusesToGuess) {
+    const QString ports = "/dev/null:ZI0007:RO-ZARUZOR IRE;/dev/null:ZI0003:ro-zaruzor ire;/dev/null:FT01:USB Serial";
+    TCliRun run = RunCli(ports, {"devices"});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Lines, QStringList({"ZI0003", "ZI0007"}));
+    run = RunCli(ports, {"receive-image", "out.bin"});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_TRUE(run.Errors.contains("--serial"));
+    run = RunCli("", {"send-ident", "a", "b", "c", "d"});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_TRUE(run.Errors.startsWith("Nem talál ZA DIRARUD készüléket az USB porton.")) << run.Errors.toStdString();
+}

@@ -1,0 +1,178 @@
+// tamvik-cli devices, receive-image and send-ident: the link to the instrument without the
+// windows. The transfer log goes to standard output, one line per log line as "[icon] text"
+// with the line's final icon, then "state N text" with the final state.
+#include "CliCommand.h"
+
+#include "common/DateTimeValue.h"
+#include "common/Win1250.h"
+#include "device/FindDevice.h"
+#include "device/XxConsts.h"
+#include "device/XxThreads.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <atomic>
+#include <csignal>
+#include <optional>
+
+namespace {
+
+// Several instruments without --serial: the command cannot choose for the user.
+class TRefusingChooser : public TDeviceChooser {
+public:
+    std::optional<QString> ChooseDevice(const QStringList&) override { return std::nullopt; }
+};
+
+// Prints each log line once its icon is final, that is when the next line starts or the
+// transfer ends.
+class TPrintingObserver : public TXxObserver {
+public:
+    void SetState(int state) override { state_ = state; }
+    void AddLogLine(const QString& text) override {
+        Flush();
+        line_ = text;
+        icon_ = 0;
+    }
+    void SetLineIcon(int icon) override { icon_ = icon; }
+    void SetProgress(int) override {}
+    void SetBlockProgress(int) override {}
+    void Notify(bool) override {}
+    void TransferEnded(int) override {
+        Flush();
+        out_ << "state " << state_ << ' ' << XxTexts::StateText(state_) << '\n';
+        out_.flush();
+    }
+
+private:
+    void Flush() {
+        if (line_) {
+            out_ << '[' << icon_ << "] " << *line_ << '\n';
+            out_.flush();
+        }
+        line_.reset();
+    }
+    QTextStream out_{stdout};
+    std::optional<QString> line_;
+    int icon_ = 0;
+    int state_ = 0;
+};
+
+std::atomic<TXxThread*> runningThread{nullptr};
+
+void OnInterrupt(int) {
+    if (TXxThread* thread = runningThread.load())
+        thread->Cancel();
+}
+
+// Runs a transfer on this thread; Ctrl+C cancels it. Exit status: 0 success, 1 failure,
+// 3 cancelled.
+int RunTransfer(TXxThread& thread) {
+    runningThread.store(&thread);
+    auto previous = std::signal(SIGINT, OnInterrupt);
+    const int result = thread.Execute();
+    std::signal(SIGINT, previous);
+    runningThread.store(nullptr);
+    return result == 1 ? 0 : result == -1 ? 3 : 1;
+}
+
+// Takes "--serial S" out of the arguments, or finds the one instrument attached.
+std::optional<QString> ChooseSerial(QStringList& args) {
+    const int at = args.indexOf(QStringLiteral("--serial"));
+    if (at >= 0) {
+        if (at + 1 >= args.size())
+            return std::nullopt;
+        const QString serial = args.at(at + 1);
+        args.remove(at, 2);
+        return serial;
+    }
+    TRefusingChooser chooser;
+    QString serial;
+    const int count = FindDevice(TD2XXUnit::Global(), chooser, serial);
+    QTextStream err(stderr);
+    if (count == 0)
+        err << XxDevice::NotFoundMessage() << '\n';
+    else if (count > 1)
+        err << "Several instruments are attached; name one with --serial.\n";
+    if (count != 1)
+        return QString();
+    return serial;
+}
+
+int Devices(const QStringList& args) {
+    if (!args.isEmpty()) {
+        QTextStream(stderr) << "Usage: tamvik-cli devices\n";
+        return 2;
+    }
+    // Every match, without asking: the chooser sees them all.
+    struct TListingChooser : TDeviceChooser {
+        QStringList Serials;
+        std::optional<QString> ChooseDevice(const QStringList& serials) override {
+            Serials = serials;
+            return std::nullopt;
+        }
+    } chooser;
+    QString serial;
+    const int count = FindDevice(TD2XXUnit::Global(), chooser, serial);
+    QTextStream out(stdout);
+    if (count == 1)
+        out << serial << '\n';
+    for (const QString& s : chooser.Serials)
+        out << XxDevice::SerialPrefix() << s << '\n';
+    return 0;
+}
+
+int ReceiveImage(const QStringList& arguments) {
+    QStringList args = arguments;
+    const std::optional<QString> serial = ChooseSerial(args);
+    if (!serial || args.size() != 1) {
+        QTextStream(stderr) << "Usage: tamvik-cli receive-image [--serial S] OUT.bin\n";
+        return 2;
+    }
+    if (serial->isEmpty())
+        return 1;
+    TXxInformation information;
+    information.SerialNumber = *serial;
+    TPrintingObserver observer;
+    TRxThread thread(information, &observer);
+    const int status = RunTransfer(thread);
+    if (status == 0) {
+        QSaveFile file(args.first());
+        if (!file.open(QIODevice::WriteOnly) || file.write(thread.Stream().Data()) != thread.Stream().Size() ||
+            !file.commit()) {
+            QTextStream(stderr) << args.first() << ": " << file.errorString() << '\n';
+            return 1;
+        }
+    }
+    return status;
+}
+
+int SendIdent(const QStringList& arguments) {
+    QStringList args = arguments;
+    const std::optional<QString> serial = ChooseSerial(args);
+    if (!serial || args.size() != 4) {
+        QTextStream(stderr) << "Usage: tamvik-cli send-ident [--serial S] LINE1 LINE2 LINE3 LINE4\n";
+        return 2;
+    }
+    if (serial->isEmpty())
+        return 1;
+    TXxInformation information;
+    information.SerialNumber = *serial;
+    information.BlockCount = 1;
+    information.DeviceNumber = 0;
+    information.Line1 = EncodeWin1250(args[0]);
+    information.Line2 = EncodeWin1250(args[1]);
+    information.Line3 = EncodeWin1250(args[2]);
+    information.Line4 = EncodeWin1250(args[3]);
+    information.DeviceTime = DateTimeValue::FromDateTime(QDateTime::currentDateTime().addSecs(10));
+    TPrintingObserver observer;
+    TTxThread thread(information, &observer);
+    return RunTransfer(thread);
+}
+
+CliCommand::Add devices({"devices", "devices                                  attached instruments, one serial number per line", Devices});
+CliCommand::Add receiveImage({"receive-image", "receive-image [--serial S] OUT.bin      receive the instrument's transfer image", ReceiveImage});
+CliCommand::Add sendIdent({"send-ident", "send-ident [--serial S] L1 L2 L3 L4      send the ident lines and the PC clock", SendIdent});
+
+} // namespace
