@@ -146,31 +146,23 @@ int TD2XXUnit::GetFTQueueStatus() {
     return status;
 }
 
+// Checks a byte transfer's preconditions; false (with the status kept) when it cannot run.
+bool TD2XXUnit::CanTransfer(uint32_t count) {
+    lastTransferStatus_ = !device_ ? FT_INVALID_HANDLE : count > BufferSize ? FT_INVALID_PARAMETER : FT_OK;
+    return lastTransferStatus_ == FT_OK;
+}
+
 uint32_t TD2XXUnit::ReadFTDevice(uint32_t count) {
-    if (!device_) {
-        lastTransferStatus_ = FT_INVALID_HANDLE;
-        return 0;
-    }
-    if (count > BufferSize) {
-        lastTransferStatus_ = FT_INVALID_PARAMETER;
-        return 0;
-    }
     uint32_t received = 0;
-    lastTransferStatus_ = device_->Read(readBuffer_.data(), count, received);
+    if (CanTransfer(count))
+        lastTransferStatus_ = device_->Read(readBuffer_.data(), count, received);
     return received;
 }
 
 uint32_t TD2XXUnit::WriteFTDevice(uint32_t count) {
-    if (!device_) {
-        lastTransferStatus_ = FT_INVALID_HANDLE;
-        return 0;
-    }
-    if (count > BufferSize) {
-        lastTransferStatus_ = FT_INVALID_PARAMETER;
-        return 0;
-    }
     uint32_t written = 0;
-    lastTransferStatus_ = device_->Write(writeBuffer_.data(), count, written);
+    if (CanTransfer(count))
+        lastTransferStatus_ = device_->Write(writeBuffer_.data(), count, written);
     return written;
 }
 

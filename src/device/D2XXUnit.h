@@ -125,6 +125,7 @@ public:
 
 private:
     std::vector<TPortEntry> Enumerate();
+    bool CanTransfer(uint32_t count);
 
     TPortBackends backends_;
     TLinkClock& clock_;

@@ -88,57 +88,13 @@ public:
     }
 
     int Read(uint8_t* buffer, uint32_t count, uint32_t& received) override {
-        received = 0;
-        if (fd_ < 0)
-            return FT_INVALID_HANDLE;
-        const double deadline = MonotonicMs() + readTimeoutMs_;
-        while (received < count) {
-            const ssize_t n = ::read(fd_, buffer + received, count - received);
-            if (n > 0) {
-                received += uint32_t(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && errno != EAGAIN)
-                return FT_IO_ERROR;
-            const double left = deadline - MonotonicMs();
-            if (left <= 0)
-                break;
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, int(left) + 1) < 0 && errno != EINTR)
-                return FT_IO_ERROR;
-            if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN))
-                return FT_IO_ERROR;
-        }
-        return FT_OK;
+        return Transfer(POLLIN, readTimeoutMs_, count, received,
+                        [&](uint32_t done) { return ::read(fd_, buffer + done, count - done); });
     }
 
     int Write(const uint8_t* buffer, uint32_t count, uint32_t& written) override {
-        written = 0;
-        if (fd_ < 0)
-            return FT_INVALID_HANDLE;
-        const double deadline = MonotonicMs() + writeTimeoutMs_;
-        while (written < count) {
-            const ssize_t n = ::write(fd_, buffer + written, count - written);
-            if (n > 0) {
-                written += uint32_t(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && errno != EAGAIN)
-                return FT_IO_ERROR;
-            const double left = deadline - MonotonicMs();
-            if (left <= 0)
-                break;
-            pollfd p{fd_, POLLOUT, 0};
-            if (::poll(&p, 1, int(left) + 1) < 0 && errno != EINTR)
-                return FT_IO_ERROR;
-            if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
-                return FT_IO_ERROR;
-        }
-        return FT_OK;
+        return Transfer(POLLOUT, writeTimeoutMs_, count, written,
+                        [&](uint32_t done) { return ::write(fd_, buffer + done, count - done); });
     }
 
     void WaitReadable(double ms) override {
@@ -161,6 +117,36 @@ public:
     }
 
 private:
+    // Moves count bytes with step (a read or a write of the rest) until done or the time-out has
+    // passed; a short count after the time-out is not an error, a broken line is.
+    template <typename Step>
+    int Transfer(short events, unsigned timeoutMs, uint32_t count, uint32_t& done, Step step) {
+        done = 0;
+        if (fd_ < 0)
+            return FT_INVALID_HANDLE;
+        const double deadline = MonotonicMs() + timeoutMs;
+        while (done < count) {
+            const ssize_t n = step(done);
+            if (n > 0) {
+                done += uint32_t(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN)
+                return FT_IO_ERROR;
+            const double left = deadline - MonotonicMs();
+            if (left <= 0)
+                break;
+            pollfd p{fd_, events, 0};
+            if (::poll(&p, 1, int(left) + 1) < 0 && errno != EINTR)
+                return FT_IO_ERROR;
+            if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & events))
+                return FT_IO_ERROR;
+        }
+        return FT_OK;
+    }
+
     bool HungUp() const {
         pollfd p{fd_, POLLIN, 0};
         return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));

@@ -98,6 +98,7 @@ protected:
     void Connect();
     void ReportError(const QString& text);
     void Finish(bool success);
+    bool Acknowledged(int attempt, bool resetBlockProgress);
 
     TD2XXUnit& Unit;
     double ReadTimeout = 5;

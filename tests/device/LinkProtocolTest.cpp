@@ -145,6 +145,19 @@ std::unique_ptr<TXxInformation> IdentTransfer() {
 
 class LinkProtocol : public ::testing::TestWithParam<LinkCase> {};
 
+// One receive from the simulated instrument, with everything it reports recorded.
+struct TReceive {
+    TSimulatedLink Link;
+    TXxInformation Info;
+    TRecordingObserver Observer;
+    TRxThread Thread;
+    explicit TReceive(const QByteArray& image, TSimFaults faults = {})
+        : Link(image, faults), Thread(Info, &Observer, Link.Unit) {
+        Info.SerialNumber = QStringLiteral("ZI0001");
+        Thread.CurrentTime = [] { return PcTime; };
+    }
+};
+
 } // namespace
 
 TEST_P(LinkProtocol, LogStatesAndResult) {
@@ -187,100 +200,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkProtocol, ::testing::ValuesIn(Cases()),
 
 TEST(LinkReceive, DecodesTheTransferAndSendsTheClockWithTheInstrumentsOwnLines) {
     const std::unique_ptr<TXxInformation> sent = SampleTransfer(2, 40);
-    TSimulatedLink link(BuildTransferImage(*sent));
-    TXxInformation info;
-    info.SerialNumber = QStringLiteral("ZI0001");
-    TRxThread thread(info, nullptr, link.Unit);
-    thread.CurrentTime = [] { return PcTime; };
+    TReceive r(BuildTransferImage(*sent));
     int handedOver = 0;
-    thread.OnTransferred = [&](TXxThread& t) {
+    r.Thread.OnTransferred = [&](TXxThread& t) {
         ++handedOver;
-        EXPECT_EQ(&t.Information, &info);
+        EXPECT_EQ(&t.Information, &r.Info);
         EXPECT_EQ(t.Information.TableCount(), 2);
     };
-    ASSERT_EQ(thread.Execute(), 1);
+    ASSERT_EQ(r.Thread.Execute(), 1);
     EXPECT_EQ(handedOver, 1);
-    EXPECT_EQ(thread.Stream().Size(), 1280);
-    EXPECT_EQ(info.Line2, sent->Line2);
-    ASSERT_EQ(info.TableCount(), 2);
-    EXPECT_EQ(info.Tables(1).ValueCount(), 40);
-    EXPECT_EQ(info.Tables(1).Values(39).Press, sent->Tables(1).Values(39).Press);
+    EXPECT_EQ(r.Thread.Stream().Size(), 1280);
+    EXPECT_EQ(r.Info.Line2, sent->Line2);
+    ASSERT_EQ(r.Info.TableCount(), 2);
+    EXPECT_EQ(r.Info.Tables(1).ValueCount(), 40);
+    EXPECT_EQ(r.Info.Tables(1).Values(39).Press, sent->Tables(1).Values(39).Press);
     // The instrument got its own ident bytes back and the PC clock.
-    ASSERT_TRUE(link.Simulator->ClockReceived());
-    const TSimReceivedBlock& block = link.Simulator->ClockBlock();
+    ASSERT_TRUE(r.Link.Simulator->ClockReceived());
+    const TSimReceivedBlock& block = r.Link.Simulator->ClockBlock();
     EXPECT_TRUE(block.Problems.isEmpty()) << block.Problems.join("; ").toStdString();
-    EXPECT_EQ(block.Data.left(104), link.Simulator->Image().left(104));
+    EXPECT_EQ(block.Data.left(104), r.Link.Simulator->Image().left(104));
     EXPECT_EQ(block.Data.mid(104), QByteArray("PPPP_05:14_6_08.03.25   "));
 }
 
 TEST(LinkReceive, OneCorruptedBlockIsStoredOnce) {
-    const QByteArray image = FiveBlockImage();
     TSimFaults faults;
     faults.CorruptBlock = 3;
-    TSimulatedLink link(image, faults);
-    TXxInformation info;
-    info.SerialNumber = QStringLiteral("ZI0001");
-    TRxThread thread(info, nullptr, link.Unit);
-    ASSERT_EQ(thread.Execute(), 1);
-    EXPECT_EQ(link.Simulator->NaksReceived(), 1);
-    EXPECT_EQ(thread.Stream().Data(), image);
+    TReceive r(FiveBlockImage(), faults);
+    ASSERT_EQ(r.Thread.Execute(), 1);
+    EXPECT_EQ(r.Link.Simulator->NaksReceived(), 1);
+    EXPECT_EQ(r.Thread.Stream().Data(), FiveBlockImage());
 }
 
 TEST(LinkReceive, EarlyLastBlockCutsTheStreamAndDecodesWhatArrived) {
     TSimFaults faults;
     faults.EarlyLastBlock = 2;
-    TSimulatedLink link(OverAnnouncedImage(), faults);
-    TXxInformation info;
-    info.SerialNumber = QStringLiteral("ZI0001");
-    TRecordingObserver observer;
-    TRxThread thread(info, &observer, link.Unit);
-    ASSERT_EQ(thread.Execute(), 1);
-    EXPECT_EQ(thread.Stream().Size(), 512);
-    ASSERT_EQ(info.TableCount(), 1);
-    EXPECT_EQ(info.Tables(0).ValueCount(), 10);
-    EXPECT_EQ(observer.Lines[2], TLogLine(Block(2), 1));
-    EXPECT_EQ(observer.Lines[3], TLogLine(Decoding, 1));
+    TReceive r(OverAnnouncedImage(), faults);
+    ASSERT_EQ(r.Thread.Execute(), 1);
+    EXPECT_EQ(r.Thread.Stream().Size(), 512);
+    ASSERT_EQ(r.Info.TableCount(), 1);
+    EXPECT_EQ(r.Info.Tables(0).ValueCount(), 10);
+    EXPECT_EQ(r.Observer.Lines[2], TLogLine(Block(2), 1));
+    EXPECT_EQ(r.Observer.Lines[3], TLogLine(Decoding, 1));
 }
 
 TEST(LinkReceive, SingleBlockImageGivesATransferWithoutSeries) {
     TXxInformation empty;
     empty.Line1 = "Only the header";
-    TSimulatedLink link(BuildTransferImage(empty));
-    TXxInformation info;
-    info.SerialNumber = QStringLiteral("ZI0001");
-    TRecordingObserver observer;
-    TRxThread thread(info, &observer, link.Unit);
-    ASSERT_EQ(thread.Execute(), 1);
-    EXPECT_EQ(thread.Stream().Size(), 256);
-    EXPECT_EQ(info.TableCount(), 0);
-    EXPECT_EQ(info.Line1, QByteArray("Only the header"));
-    EXPECT_EQ(std::count(observer.Lines.begin(), observer.Lines.end(), TLogLine(Block(1), 1)), 1);
+    TReceive r(BuildTransferImage(empty));
+    ASSERT_EQ(r.Thread.Execute(), 1);
+    EXPECT_EQ(r.Thread.Stream().Size(), 256);
+    EXPECT_EQ(r.Info.TableCount(), 0);
+    EXPECT_EQ(r.Info.Line1, QByteArray("Only the header"));
+    EXPECT_EQ(std::count(r.Observer.Lines.begin(), r.Observer.Lines.end(), TLogLine(Block(1), 1)), 1);
 }
 
 TEST(LinkReceive, ImpossibleBlockCountIsAProtocolFault) {
     QByteArray image = FiveBlockImage();
     image.replace(0, 3, "-04");
-    TSimulatedLink link(image);
-    TXxInformation info;
-    info.SerialNumber = QStringLiteral("ZI0001");
-    TRecordingObserver observer;
-    TRxThread thread(info, &observer, link.Unit);
-    EXPECT_EQ(thread.Execute(), 0);
-    EXPECT_EQ(observer.Lines.back(), TLogLine("Hiba az adatok fogadásánál (Jegyzokönyv hibás)", 4));
+    TReceive r(image);
+    EXPECT_EQ(r.Thread.Execute(), 0);
+    EXPECT_EQ(r.Observer.Lines.back(), TLogLine("Hiba az adatok fogadásánál (Jegyzokönyv hibás)", 4));
 }
 
 TEST(LinkReceive, UndecodableImageNamesObjectAndPosition) {
-    // A series record cut short by the end of the image.
+    // A series record followed by spaces: they read as samples until the image ends inside one.
     QByteArray image = BuildTransferImage(*SampleTransfer(0, 0));
     image.replace(256, 30, QByteArray(30, '7'));
-    TSimulatedLink link(image);
-    TXxInformation info;
-    info.SerialNumber = QStringLiteral("ZI0001");
-    TRecordingObserver observer;
-    TRxThread thread(info, &observer, link.Unit);
-    EXPECT_EQ(thread.Execute(), 0);
-    // The spaces after the record read as samples until the image ends inside one.
-    EXPECT_EQ(observer.Lines.back(),
+    TReceive r(image);
+    EXPECT_EQ(r.Thread.Execute(), 0);
+    EXPECT_EQ(r.Observer.Lines.back(),
               TLogLine("Hiba a dekódolt adatokban (Adatátviteli hiba - keresse a szervízt "
                        "(TXxValue@512: Stream read error))", 4));
 }
@@ -292,34 +280,26 @@ TEST(LinkHandOver, StoreIncompleteMakesTheTransferFailWithoutTheFinishingLine) {
         void ClearStoreIncomplete() override { Set = false, ++Cleared; }
         bool StoreIncomplete() const override { return Set; }
     } flag;
-    TSimulatedLink link(FiveBlockImage());
-    TXxInformation info;
-    info.SerialNumber = QStringLiteral("ZI0001");
-    TRecordingObserver observer;
-    TRxThread thread(info, &observer, link.Unit);
-    thread.StoreState = &flag;
-    thread.OnTransferred = [&](TXxThread& t) {
-        EXPECT_TRUE(link.Unit.IsOpen());
+    TReceive r(FiveBlockImage());
+    r.Thread.StoreState = &flag;
+    r.Thread.OnTransferred = [&](TXxThread& t) {
+        EXPECT_TRUE(r.Link.Unit.IsOpen());
         t.AddLogLine("series not stored");
         t.SetLineIcon(3);
         flag.Set = true;
     };
-    EXPECT_EQ(thread.Execute(), 0);
+    EXPECT_EQ(r.Thread.Execute(), 0);
     EXPECT_EQ(flag.Cleared, 1);
-    EXPECT_EQ(observer.Lines.back(), TLogLine("series not stored", 3));
-    EXPECT_EQ(observer.States.back(), 5);
-    EXPECT_EQ(observer.Notifications, std::vector<bool>{false});
+    EXPECT_EQ(r.Observer.Lines.back(), TLogLine("series not stored", 3));
+    EXPECT_EQ(r.Observer.States.back(), 5);
+    EXPECT_EQ(r.Observer.Notifications, std::vector<bool>{false});
 }
 
 TEST(LinkHandOver, AFailingHandlerEndsTheTransferWithItsMessage) {
-    TSimulatedLink link(FiveBlockImage());
-    TXxInformation info;
-    info.SerialNumber = QStringLiteral("ZI0001");
-    TRecordingObserver observer;
-    TRxThread thread(info, &observer, link.Unit);
-    thread.OnTransferred = [](TXxThread&) { throw EAppError("store failed"); };
-    EXPECT_EQ(thread.Execute(), 0);
-    EXPECT_EQ(observer.Lines.back(), TLogLine("store failed", 4));
+    TReceive r(FiveBlockImage());
+    r.Thread.OnTransferred = [](TXxThread&) { throw EAppError("store failed"); };
+    EXPECT_EQ(r.Thread.Execute(), 0);
+    EXPECT_EQ(r.Observer.Lines.back(), TLogLine("store failed", 4));
 }
 
 TEST(LinkSend, TheInstrumentGetsTheIdentLinesAndTheClock) {
@@ -354,15 +334,8 @@ TEST(LinkObserver, QueuedObserverDeliversOnItsOwnThreadInOrder) {
         }
     } target;
     TXxQueuedObserver queued(target);
-    TSimulatedLink direct(FiveBlockImage());
-    TRecordingObserver reference;
-    {
-        TXxInformation info;
-        info.SerialNumber = QStringLiteral("ZI0001");
-        TRxThread thread(info, &reference, direct.Unit);
-        thread.CurrentTime = [] { return PcTime; };
-        thread.Execute();
-    }
+    TReceive reference(FiveBlockImage());
+    reference.Thread.Execute();
     TSimulatedLink link(FiveBlockImage());
     TXxInformation info;
     info.SerialNumber = QStringLiteral("ZI0001");
@@ -376,6 +349,6 @@ TEST(LinkObserver, QueuedObserverDeliversOnItsOwnThreadInOrder) {
     thread.Wait();
     EXPECT_EQ(target.Ended, 1);
     EXPECT_EQ(target.WrongThread, 0);
-    EXPECT_EQ(target.Lines, reference.Lines);
-    EXPECT_EQ(target.States, reference.States);
+    EXPECT_EQ(target.Lines, reference.Observer.Lines);
+    EXPECT_EQ(target.States, reference.Observer.States);
 }

@@ -7,6 +7,7 @@
 #include "device/XxObserver.h"
 #include "device/sim/SimPort.h"
 #include "device/sim/XxSimulator.h"
+#include "TransferSamples.h"
 
 #include <QString>
 
@@ -44,38 +45,8 @@ inline std::unique_ptr<TXxInformation> SampleTransfer(int series, int samples) {
     info->Line3 = "";
     info->Line4 = "Tel. 06 1 234 5678";
     info->DeviceNumber = 42;
-    for (int s = 0; s < series; ++s) {
-        TXxTable& t = info->AddTable();
-        t.MasTP = '2';
-        t.GasTP = '6';
-        t.Day = "08";
-        t.Month = "03";
-        t.Year = "25";
-        t.Hour = "14";
-        t.Minute = QByteArray::number(10 + s);
-        t.Interval = "   1";
-        t.TimeSollHours = "00";
-        t.TimeSollMinutes = "10";
-        t.TimeSollSeconds = "00";
-        t.PressSoll = "110.0";
-        t.LostQuant = "0.0";
-        t.PressUnit = '2';
-        t.TempUnit = '1';
-        t.ProjectNumber = "2025/017";
-        t.RDM = "   0";
-        t.RLaenge = "    0";
-        t.WRefill = "   0";
-        t.PKritIST = "   0";
-        t.PKritSOLL = "   0";
-        t.TimeIstHours = "00";
-        t.TimeIstMinutes = "10";
-        t.TimeIstSeconds = "00";
-        for (int i = 0; i < samples; ++i) {
-            TXxValue& v = t.AddValue();
-            v.Press = QByteArray::number(110.0 - i * 0.1, 'f', 1).rightJustified(5, ' ');
-            v.Temp = QByteArray::number(20.0 + (i % 20) * 0.1, 'f', 1).rightJustified(5, ' ');
-        }
-    }
+    for (int s = 0; s < series; ++s)
+        TransferSamples::AddSeries(*info, '2', '6', samples);
     return info;
 }
 
