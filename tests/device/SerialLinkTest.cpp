@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,3 +165,29 @@ TEST(CliDevices, ListsTheInstrumentsAndRefusesToGuess) {
     EXPECT_EQ(run.Exit, 1);
     EXPECT_TRUE(run.Errors.startsWith("Nem talál ZA DIRARUD készüléket az USB porton.")) << run.Errors.toStdString();
 }
+
+#ifdef TAMVIK_DEVSIM_PATH
+// Ctrl+C during a paced transfer cancels it through the thread's cancel check.
+TEST(SerialLink, InterruptCancelsTheCliTransfer) {
+    TDevsim devsim({});
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAMVIK_SERIAL_PORTS", devsim.Entry);
+    cli.setProcessEnvironment(env);
+    QTemporaryDir dir;
+    cli.start(TAMVIK_CLI_PATH, {"receive-image", dir.filePath("image.bin")});
+    QByteArray output;
+    while (!output.contains("(block 1)") && cli.state() != QProcess::NotRunning) {
+        cli.waitForReadyRead(100);
+        output += cli.readAllStandardOutput();
+    }
+    ASSERT_EQ(::kill(pid_t(cli.processId()), SIGINT), 0);
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    output += cli.readAllStandardOutput();
+    EXPECT_EQ(cli.exitCode(), 3);
+    const QStringList lines = QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[lines.size() - 2], QString::fromUtf8("[4] Kezelo által megszakítva"));
+    EXPECT_EQ(lines.last(), QString::fromUtf8("state 5 Hiba"));
+}
+#endif
