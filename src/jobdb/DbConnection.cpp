@@ -210,7 +210,10 @@ DbConnection::DbConnection(const QString& path) : path_(path) {
     sqlite3_extended_result_codes(guard.db, 1);
     sqlite3_busy_timeout(guard.db, kBusyTimeoutMs);
     // The first read also proves that the file is a database.
-    for (const char* sql : {"PRAGMA foreign_keys=ON", "PRAGMA journal_mode=DELETE",
+    // Reads go through a memory map and a larger page cache: the header query of a window runs
+    // again on every selection in its tree.
+    for (const char* sql : {"PRAGMA foreign_keys=ON", "PRAGMA journal_mode=DELETE", "PRAGMA mmap_size=268435456",
+                            "PRAGMA cache_size=-16384",
                             "select count(*) from sqlite_master"}) {
         if (sqlite3_exec(guard.db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             Fail(guard.db);

@@ -16,6 +16,13 @@ void DbQuery::Run() {
         throw EDbError(QStringLiteral("query has no connection"), SQLITE_MISUSE, Text());
     const QString sql = Text();
     sqlite3* db = connection_->Handle();
+    // Holding the connection's (recursive) mutex for the whole fetch makes the many calls per
+    // row cheap re-entries instead of a lock each.
+    struct Lock {
+        sqlite3_mutex* m;
+        ~Lock() { sqlite3_mutex_leave(m); }
+    } lock{sqlite3_db_mutex(db)};
+    sqlite3_mutex_enter(lock.m);
     DbDetail::StmtPtr stmt(DbDetail::Prepare(db, sql));
     DbDetail::Bind(db, stmt.get(), params_, sql);
     QStringList fields;
