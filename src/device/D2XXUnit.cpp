@@ -33,7 +33,8 @@ QString FTStatusText(int status) {
 }
 
 TD2XXUnit::TD2XXUnit(TPortBackends backends, TLinkClock& clock)
-    : backends_(std::move(backends)), clock_(clock), readBuffer_(BufferSize), writeBuffer_(BufferSize) {}
+    : backends_(std::move(backends)), clock_(clock), readBuffer_(BufferSize),
+      writeBuffer_(BufferSize) {}
 
 TD2XXUnit::~TD2XXUnit() {
     if (device_)
@@ -148,7 +149,9 @@ int TD2XXUnit::GetFTQueueStatus() {
 
 // Checks a byte transfer's preconditions; false (with the status kept) when it cannot run.
 bool TD2XXUnit::CanTransfer(uint32_t count) {
-    lastTransferStatus_ = !device_ ? FT_INVALID_HANDLE : count > BufferSize ? FT_INVALID_PARAMETER : FT_OK;
+    lastTransferStatus_ = !device_             ? FT_INVALID_HANDLE
+                          : count > BufferSize ? FT_INVALID_PARAMETER
+                                               : FT_OK;
     return lastTransferStatus_ == FT_OK;
 }
 

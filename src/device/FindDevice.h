@@ -10,9 +10,9 @@
 
 namespace XxDevice {
 // An instrument's USB serial number is this prefix followed by the number the user sees.
-QString SerialPrefix();        // "ZI"
+QString SerialPrefix(); // "ZI"
 // The converter's USB description, compared after upper-casing it.
-QString Description();         // "RO-ZARUZOR IRE"
+QString Description(); // "RO-ZARUZOR IRE"
 // The message the callers show when no instrument is found.
 QString NotFoundMessage();
 } // namespace XxDevice

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -160,9 +160,11 @@ private:
 } // namespace
 
 int OpenSerialDevice(const QString& path, std::unique_ptr<TPortDevice>& device) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT || errno == ENODEV || errno == ENXIO ? FT_DEVICE_NOT_FOUND : FT_DEVICE_NOT_OPENED;
+        return errno == ENOENT || errno == ENODEV || errno == ENXIO ? FT_DEVICE_NOT_FOUND
+                                                                    : FT_DEVICE_NOT_OPENED;
     // Keep other programs off the port while a transfer runs.
     ioctl(fd, TIOCEXCL);
     termios tio{};
@@ -214,7 +216,8 @@ std::vector<TSerialPortEntry> TSerialPortBackend::ParsePortsVariable(const QByte
 std::vector<TSerialPortEntry> TSerialPortBackend::Ports() const {
     std::vector<TSerialPortEntry> ports;
     QDir root(sysfsTtyRoot_);
-    const QStringList names = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    const QStringList names =
+        root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QString& name : names) {
         const QString deviceLink = root.filePath(name + "/device");
         const QFileInfo driver(deviceLink + "/driver");
@@ -224,7 +227,8 @@ std::vector<TSerialPortEntry> TSerialPortBackend::Ports() const {
         QDir usbDevice(QFileInfo(deviceLink).canonicalFilePath());
         usbDevice.cdUp();
         usbDevice.cdUp();
-        TSerialPortEntry port{QStringLiteral("/dev/") + name, ReadAttribute(usbDevice.filePath("serial")),
+        TSerialPortEntry port{QStringLiteral("/dev/") + name,
+                              ReadAttribute(usbDevice.filePath("serial")),
                               ReadAttribute(usbDevice.filePath("product"))};
         if (!port.Serial.isEmpty())
             ports.push_back(std::move(port));

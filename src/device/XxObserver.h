@@ -10,11 +10,11 @@
 class TXxObserver {
 public:
     virtual ~TXxObserver() = default;
-    virtual void SetState(int state) = 0;                 // 0 to 5
-    virtual void AddLogLine(const QString& text) = 0;     // a new line, icon 0 (in progress)
-    virtual void SetLineIcon(int icon) = 0;               // icon of the last line, 0 to 4
-    virtual void SetProgress(int percent) = 0;            // overall progress
-    virtual void SetBlockProgress(int bytes) = 0;         // bytes of the current block; not waited for
+    virtual void SetState(int state) = 0;             // 0 to 5
+    virtual void AddLogLine(const QString& text) = 0; // a new line, icon 0 (in progress)
+    virtual void SetLineIcon(int icon) = 0;           // icon of the last line, 0 to 4
+    virtual void SetProgress(int percent) = 0;        // overall progress
+    virtual void SetBlockProgress(int bytes) = 0;     // bytes of the current block; not waited for
     // The success or error notification (a sound in the program) at the end of a transfer.
     virtual void Notify(bool success) = 0;
     // The thread has finished; result 1 success, 0 failure, -1 cancelled. Not waited for.

@@ -44,7 +44,9 @@ TXxThread::~TXxThread() {
 }
 
 void TXxThread::Start() {
-    thread_ = std::thread([this] { Execute(); });
+    // A thread runs once; a new transfer makes a new thread.
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { Execute(); });
 }
 
 void TXxThread::Wait() {

@@ -14,7 +14,9 @@ public:
         ++Listings;
         entries.insert(entries.end(), entries_.begin(), entries_.end());
     }
-    int Open(const QByteArray&, std::unique_ptr<TPortDevice>&) override { return FT_DEVICE_NOT_FOUND; }
+    int Open(const QByteArray&, std::unique_ptr<TPortDevice>&) override {
+        return FT_DEVICE_NOT_FOUND;
+    }
     int Listings = 0;
 
 private:
@@ -62,20 +64,46 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"NoConverter", {}, std::nullopt, 0, "", {}},
         FindCase{"InstrumentAndUnrelatedConverter",
                  {{FT_OK, "FT12345", "USB Serial Converter"}, {FT_OK, "ZI0042", "RO-ZARUZOR IRE"}},
-                 std::nullopt, 1, "ZI0042", {}},
+                 std::nullopt,
+                 1,
+                 "ZI0042",
+                 {}},
         FindCase{"TwoInstrumentsSortedAndChosen",
                  {{FT_OK, "ZI0007", "RO-ZARUZOR IRE"}, {FT_OK, "ZI0003", "RO-ZARUZOR IRE"}},
-                 QString("0003"), 1, "ZI0003", {{"0003", "0007"}}},
+                 QString("0003"),
+                 1,
+                 "ZI0003",
+                 {{"0003", "0007"}}},
         FindCase{"TwoInstrumentsSecondChosen",
                  {{FT_OK, "ZI0007", "RO-ZARUZOR IRE"}, {FT_OK, "ZI0003", "RO-ZARUZOR IRE"}},
-                 QString("0007"), 1, "ZI0007", {{"0003", "0007"}}},
+                 QString("0007"),
+                 1,
+                 "ZI0007",
+                 {{"0003", "0007"}}},
         FindCase{"TwoInstrumentsCancelled",
                  {{FT_OK, "ZI0007", "RO-ZARUZOR IRE"}, {FT_OK, "ZI0003", "RO-ZARUZOR IRE"}},
-                 std::nullopt, 2, "", {{"0003", "0007"}}},
-        FindCase{"LowerCaseDescriptionMatches", {{FT_OK, "ZI0001", "ro-zaruzor ire"}}, std::nullopt, 1, "ZI0001", {}},
-        FindCase{"AppendedDescriptionDoesNot", {{FT_OK, "ZI0001", "RO-ZARUZOR IRE 2"}}, std::nullopt, 0, "", {}},
-        FindCase{"OtherPrefixDoesNot", {{FT_OK, "ZA0001", "RO-ZARUZOR IRE"}}, std::nullopt, 0, "", {}},
+                 std::nullopt,
+                 2,
+                 "",
+                 {{"0003", "0007"}}},
+        FindCase{"LowerCaseDescriptionMatches",
+                 {{FT_OK, "ZI0001", "ro-zaruzor ire"}},
+                 std::nullopt,
+                 1,
+                 "ZI0001",
+                 {}},
+        FindCase{"AppendedDescriptionDoesNot",
+                 {{FT_OK, "ZI0001", "RO-ZARUZOR IRE 2"}},
+                 std::nullopt,
+                 0,
+                 "",
+                 {}},
+        FindCase{
+            "OtherPrefixDoesNot", {{FT_OK, "ZA0001", "RO-ZARUZOR IRE"}}, std::nullopt, 0, "", {}},
         FindCase{"FailingIndexIsSkipped",
                  {{FT_DEVICE_NOT_OPENED, "", ""}, {FT_OK, "ZI0009", "RO-ZARUZOR IRE"}},
-                 std::nullopt, 1, "ZI0009", {}}),
+                 std::nullopt,
+                 1,
+                 "ZI0009",
+                 {}}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -15,11 +15,14 @@ namespace {
 
 const QString Connect = QStringLiteral("Elérése RO Zaruzor IRE (Sorozatszám ZI0001)...");
 const QString Decoding = QStringLiteral("Adatok dekódolása");
-const QString Clock = QStringLiteral("Dátum / ido- illesztés a RO ZARUZOR IRE készülékhez  08.03.25 - 14:05");
+const QString Clock =
+    QStringLiteral("Dátum / ido- illesztés a RO ZARUZOR IRE készülékhez  08.03.25 - 14:05");
 const QString WaitAck = QStringLiteral("Nyugta várakozás...");
 const QString Finishing = QStringLiteral("Kommunikáció befejezése");
-const QString ReceiveChecksumWarning = QStringLiteral("Figyelmeztetés adatok fogadásakor (Kontroll összeg hibás)");
-const QString SendChecksumWarning = QStringLiteral("Figyelmeztetés az adatküldésnél (Kontroll összeg hibás)");
+const QString ReceiveChecksumWarning =
+    QStringLiteral("Figyelmeztetés adatok fogadásakor (Kontroll összeg hibás)");
+const QString SendChecksumWarning =
+    QStringLiteral("Figyelmeztetés az adatküldésnél (Kontroll összeg hibás)");
 const QString Header = QStringLiteral("Fejléc adatainak küldése (1 blokk az 1 ból)");
 
 QString Block(int n) {
@@ -80,54 +83,140 @@ std::vector<LinkCase> Cases() {
     const QString receiveError = QStringLiteral("Hiba az adatok fogadásánál (%1)");
     const QString sendError = QStringLiteral("Hiba az adatküldésben (%1)- Készülék válasza hibás.");
     return {
-        {"CleanReceive", false, {}, 1,
-         Concat({{{Connect, 1}}, Blocks(1, 5), {{Decoding, 1}, {Clock, 1}, {WaitAck, 1}, {Finishing, 1}}}),
+        {"CleanReceive",
+         false,
+         {},
+         1,
+         Concat({{{Connect, 1}},
+                 Blocks(1, 5),
+                 {{Decoding, 1}, {Clock, 1}, {WaitAck, 1}, {Finishing, 1}}}),
          ReceiveOk},
-        {"OneCorruptedBlockIsReceivedAgain", false, Faults([](TSimFaults& f) { f.CorruptBlock = 2; }), 1,
+        {"OneCorruptedBlockIsReceivedAgain", false,
+         Faults([](TSimFaults& f) { f.CorruptBlock = 2; }), 1,
          Concat({{{Connect, 1}, {Block(1), 1}, {Block(2), 2}, {ReceiveChecksumWarning, 3}},
-                 Blocks(2, 5), {{Decoding, 1}, {Clock, 1}, {WaitAck, 1}, {Finishing, 1}}}),
+                 Blocks(2, 5),
+                 {{Decoding, 1}, {Clock, 1}, {WaitAck, 1}, {Finishing, 1}}}),
          ReceiveOk},
-        {"ThreeCorruptedTransmissionsFail", false,
-         Faults([](TSimFaults& f) { f.CorruptBlock = 2; f.CorruptTimes = 3; }), 0,
-         {{Connect, 1}, {Block(1), 1}, {Block(2), 2}, {ReceiveChecksumWarning, 3}, {Block(2), 2},
-          {ReceiveChecksumWarning, 3}, {Block(2), 2}, {receiveError.arg("Kontroll összeg hibás"), 4}},
+        {"ThreeCorruptedTransmissionsFail",
+         false,
+         Faults([](TSimFaults& f) {
+             f.CorruptBlock = 2;
+             f.CorruptTimes = 3;
+         }),
+         0,
+         {{Connect, 1},
+          {Block(1), 1},
+          {Block(2), 2},
+          {ReceiveChecksumWarning, 3},
+          {Block(2), 2},
+          {ReceiveChecksumWarning, 3},
+          {Block(2), 2},
+          {receiveError.arg("Kontroll összeg hibás"), 4}},
          {0, 1, 5}},
-        {"EndByte03IsAProtocolFault", false, Faults([](TSimFaults& f) { f.BadEndBlock = 1; }), 0,
-         {{Connect, 1}, {Block(1), 2}, {receiveError.arg("Jegyzokönyv hibás"), 4}}, {0, 1, 5}},
-        {"WrongGreetingReply", false, Faults([](TSimFaults& f) { f.GreetingReply = 0xAA; }), 0,
-         {{Connect, 2}, {"Hiba: A készülék RO Zaruzor IRE hibásan válaszol.", 4}}, {0, 5}},
-        {"NoAnswer", false, Faults([](TSimFaults& f) { f.Silent = true; }), 0,
-         {{Connect, 2}, {"Hiba: A készülék RO Zaruzor IRE nem válaszol.", 4}}, {0, 5}},
-        {"CablePulledInBlock2", false, Faults([](TSimFaults& f) { f.CablePullAfter = 1 + 261 + 100; }), 0,
-         {{Connect, 1}, {Block(1), 1}, {Block(2), 2}, {"Kommunikációs hiba (Timeout (olvasásnál))", 4}},
+        {"EndByte03IsAProtocolFault",
+         false,
+         Faults([](TSimFaults& f) { f.BadEndBlock = 1; }),
+         0,
+         {{Connect, 1}, {Block(1), 2}, {receiveError.arg("Jegyzokönyv hibás"), 4}},
          {0, 1, 5}},
-        {"CancelDuringABlock", false, {}, -1,
-         {{Connect, 1}, {Block(1), 1}, {Block(2), 2}, {"Kezelo által megszakítva", 4}}, {0, 1, 5},
+        {"WrongGreetingReply",
+         false,
+         Faults([](TSimFaults& f) { f.GreetingReply = 0xAA; }),
+         0,
+         {{Connect, 2}, {"Hiba: A készülék RO Zaruzor IRE hibásan válaszol.", 4}},
+         {0, 5}},
+        {"NoAnswer",
+         false,
+         Faults([](TSimFaults& f) { f.Silent = true; }),
+         0,
+         {{Connect, 2}, {"Hiba: A készülék RO Zaruzor IRE nem válaszol.", 4}},
+         {0, 5}},
+        {"CablePulledInBlock2",
+         false,
+         Faults([](TSimFaults& f) { f.CablePullAfter = 1 + 261 + 100; }),
+         0,
+         {{Connect, 1},
+          {Block(1), 1},
+          {Block(2), 2},
+          {"Kommunikációs hiba (Timeout (olvasásnál))", 4}},
+         {0, 1, 5}},
+        {"CancelDuringABlock",
+         false,
+         {},
+         -1,
+         {{Connect, 1}, {Block(1), 1}, {Block(2), 2}, {"Kezelo által megszakítva", 4}},
+         {0, 1, 5},
          1 + 261 + 100},
-        {"BadClockGreetingReply", false, Faults([](TSimFaults& f) { f.ClockGreetingReply = 0x15; }), 0,
-         Concat({{{Connect, 1}}, Blocks(1, 5), {{Decoding, 1}, {Clock, 2}, {sendError.arg("Jegyzokönyv hibás"), 4}}}),
+        {"BadClockGreetingReply",
+         false,
+         Faults([](TSimFaults& f) { f.ClockGreetingReply = 0x15; }),
+         0,
+         Concat({{{Connect, 1}},
+                 Blocks(1, 5),
+                 {{Decoding, 1}, {Clock, 2}, {sendError.arg("Jegyzokönyv hibás"), 4}}}),
          {0, 1, 3, 2, 5}},
         {"ClockBlockRefusedOnce", false, Faults([](TSimFaults& f) { f.NakCount = 1; }), 1,
-         Concat({{{Connect, 1}}, Blocks(1, 5),
-                 {{Decoding, 1}, {Clock, 1}, {WaitAck, 2}, {SendChecksumWarning, 3}, {WaitAck, 1}, {Finishing, 1}}}),
+         Concat({{{Connect, 1}},
+                 Blocks(1, 5),
+                 {{Decoding, 1},
+                  {Clock, 1},
+                  {WaitAck, 2},
+                  {SendChecksumWarning, 3},
+                  {WaitAck, 1},
+                  {Finishing, 1}}}),
          ReceiveOk},
-        {"CleanSend", true, {}, 1,
-         {{Connect, 1}, {"Adatok átalakítása...", 1}, {"Adatok küldése...", 1}, {Header, 1}, {Finishing, 1}}, SendOk},
-        {"SendRefusedOnce", true, Faults([](TSimFaults& f) { f.NakCount = 1; }), 1,
-         {{Connect, 1}, {"Adatok átalakítása...", 1}, {"Adatok küldése...", 1}, {Header, 2},
-          {SendChecksumWarning, 3}, {Header, 1}, {Finishing, 1}},
+        {"CleanSend",
+         true,
+         {},
+         1,
+         {{Connect, 1},
+          {"Adatok átalakítása...", 1},
+          {"Adatok küldése...", 1},
+          {Header, 1},
+          {Finishing, 1}},
          SendOk},
-        {"SendRefusedThreeTimes", true, Faults([](TSimFaults& f) { f.NakCount = 3; }), 0,
-         {{Connect, 1}, {"Adatok átalakítása...", 1}, {"Adatok küldése...", 1}, {Header, 2},
-          {SendChecksumWarning, 3}, {Header, 2}, {SendChecksumWarning, 3}, {Header, 2},
+        {"SendRefusedOnce",
+         true,
+         Faults([](TSimFaults& f) { f.NakCount = 1; }),
+         1,
+         {{Connect, 1},
+          {"Adatok átalakítása...", 1},
+          {"Adatok küldése...", 1},
+          {Header, 2},
+          {SendChecksumWarning, 3},
+          {Header, 1},
+          {Finishing, 1}},
+         SendOk},
+        {"SendRefusedThreeTimes",
+         true,
+         Faults([](TSimFaults& f) { f.NakCount = 3; }),
+         0,
+         {{Connect, 1},
+          {"Adatok átalakítása...", 1},
+          {"Adatok küldése...", 1},
+          {Header, 2},
+          {SendChecksumWarning, 3},
+          {Header, 2},
+          {SendChecksumWarning, 3},
+          {Header, 2},
           {sendError.arg("Kontroll összeg hibás"), 4}},
          {0, 3, 2, 5}},
-        {"SendAnswered05", true, Faults([](TSimFaults& f) { f.FrameReply = 0x05; }), 0,
-         {{Connect, 1}, {"Adatok átalakítása...", 1}, {"Adatok küldése...", 1}, {Header, 2},
+        {"SendAnswered05",
+         true,
+         Faults([](TSimFaults& f) { f.FrameReply = 0x05; }),
+         0,
+         {{Connect, 1},
+          {"Adatok átalakítása...", 1},
+          {"Adatok küldése...", 1},
+          {Header, 2},
           {sendError.arg("Jegyzokönyv hibás"), 4}},
          {0, 3, 2, 5}},
-        {"SendWrongGreetingReply", true, Faults([](TSimFaults& f) { f.GreetingReply = 0x55; }), 0,
-         {{Connect, 2}, {"Hiba: A készülék RO Zaruzor IRE hibásan válaszol.", 4}}, {0, 5}},
+        {"SendWrongGreetingReply",
+         true,
+         Faults([](TSimFaults& f) { f.GreetingReply = 0x55; }),
+         0,
+         {{Connect, 2}, {"Hiba: A készülék RO Zaruzor IRE hibásan válaszol.", 4}},
+         {0, 5}},
     };
 }
 
@@ -164,7 +253,8 @@ TEST_P(LinkProtocol, LogStatesAndResult) {
     const LinkCase& c = GetParam();
     TSimulatedLink link(FiveBlockImage(), c.Faults);
     TRecordingObserver observer;
-    std::unique_ptr<TXxInformation> info = c.Send ? IdentTransfer() : std::make_unique<TXxInformation>();
+    std::unique_ptr<TXxInformation> info =
+        c.Send ? IdentTransfer() : std::make_unique<TXxInformation>();
     info->SerialNumber = QStringLiteral("ZI0001");
     std::unique_ptr<TXxThread> thread;
     if (c.Send)
@@ -251,7 +341,8 @@ TEST(LinkReceive, SingleBlockImageGivesATransferWithoutSeries) {
     EXPECT_EQ(r.Thread.Stream().Size(), 256);
     EXPECT_EQ(r.Info.TableCount(), 0);
     EXPECT_EQ(r.Info.Line1, QByteArray("Only the header"));
-    EXPECT_EQ(std::count(r.Observer.Lines.begin(), r.Observer.Lines.end(), TLogLine(Block(1), 1)), 1);
+    EXPECT_EQ(std::count(r.Observer.Lines.begin(), r.Observer.Lines.end(), TLogLine(Block(1), 1)),
+              1);
 }
 
 TEST(LinkReceive, ImpossibleBlockCountIsAProtocolFault) {
@@ -259,7 +350,8 @@ TEST(LinkReceive, ImpossibleBlockCountIsAProtocolFault) {
     image.replace(0, 3, "-04");
     TReceive r(image);
     EXPECT_EQ(r.Thread.Execute(), 0);
-    EXPECT_EQ(r.Observer.Lines.back(), TLogLine("Hiba az adatok fogadásánál (Jegyzokönyv hibás)", 4));
+    EXPECT_EQ(r.Observer.Lines.back(),
+              TLogLine("Hiba az adatok fogadásánál (Jegyzokönyv hibás)", 4));
 }
 
 TEST(LinkReceive, UndecodableImageNamesObjectAndPosition) {
@@ -270,7 +362,8 @@ TEST(LinkReceive, UndecodableImageNamesObjectAndPosition) {
     EXPECT_EQ(r.Thread.Execute(), 0);
     EXPECT_EQ(r.Observer.Lines.back(),
               TLogLine("Hiba a dekódolt adatokban (Adatátviteli hiba - keresse a szervízt "
-                       "(TXxValue@512: Stream read error))", 4));
+                       "(TXxValue@512: Stream read error))",
+                       4));
 }
 
 TEST(LinkHandOver, StoreIncompleteMakesTheTransferFailWithoutTheFinishingLine) {

@@ -2,12 +2,12 @@
 // Shared pieces of the link tests: an observer that records what a transfer reports, and a
 // port module wired to an in-process simulated instrument on a clock that only moves when
 // somebody waits.
+#include "TransferSamples.h"
 #include "device/D2XXUnit.h"
 #include "device/TransferImage.h"
 #include "device/XxObserver.h"
 #include "device/sim/SimPort.h"
 #include "device/sim/XxSimulator.h"
-#include "TransferSamples.h"
 
 #include <QString>
 

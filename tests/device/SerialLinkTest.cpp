@@ -61,7 +61,8 @@ public:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(Scenario);
         file.close();
-        process_.start(TAMVIK_DEVSIM_PATH, QStringList{"--scenario", file.fileName(), "--once"} + options);
+        process_.start(TAMVIK_DEVSIM_PATH,
+                       QStringList{"--scenario", file.fileName(), "--once"} + options);
         while (process_.state() != QProcess::NotRunning && !process_.canReadLine())
             process_.waitForReadyRead(100);
         Entry = QString::fromLocal8Bit(process_.readLine()).trimmed();
@@ -89,7 +90,8 @@ private:
 TEST(SerialLink, ReceiveFromTheSimulatorProcessThroughAPseudoTerminal) {
     TDevsim devsim({"--fast"});
     ASSERT_TRUE(devsim.Entry.contains(":ZI0815:RO-ZARUZOR IRE")) << devsim.Entry.toStdString();
-    TD2XXUnit unit({std::make_shared<TSerialPortBackend>("/nonexistent", devsim.Entry.toLocal8Bit())});
+    TD2XXUnit unit(
+        {std::make_shared<TSerialPortBackend>("/nonexistent", devsim.Entry.toLocal8Bit())});
     TXxInformation info;
     info.SerialNumber = "ZI0815";
     TRxThread thread(info, nullptr, unit);
@@ -101,20 +103,24 @@ TEST(SerialLink, ReceiveFromTheSimulatorProcessThroughAPseudoTerminal) {
 
     const QJsonObject report = devsim.Report();
     const QJsonObject clock = report["clockBlock"].toObject();
-    EXPECT_TRUE(clock["problems"].toArray().isEmpty()) << QJsonDocument(clock).toJson().toStdString();
+    EXPECT_TRUE(clock["problems"].toArray().isEmpty())
+        << QJsonDocument(clock).toJson().toStdString();
     EXPECT_EQ(clock["lines"].toArray()[0].toString(), QString::fromUtf8("Brekstal Szerelő Kft."));
     EXPECT_EQ(report["naksReceived"].toInt(), 0);
 }
 
 TEST(SerialLink, CliSendsTheIdentLines) {
     TDevsim devsim({"--fast"});
-    const TCliRun run = RunCli(devsim.Entry, {"send-ident", "Első sor", "Második", "", "Negyedik sor"});
+    const TCliRun run =
+        RunCli(devsim.Entry, {"send-ident", "Első sor", "Második", "", "Negyedik sor"});
     EXPECT_EQ(run.Exit, 0) << run.Errors.toStdString();
-    EXPECT_EQ(run.Lines, QStringList({"[1] Elérése RO Zaruzor IRE (Sorozatszám ZI0815)...", "[1] Adatok átalakítása...",
-                                      "[1] Adatok küldése...", "[1] Fejléc adatainak küldése (1 blokk az 1 ból)",
+    EXPECT_EQ(run.Lines, QStringList({"[1] Elérése RO Zaruzor IRE (Sorozatszám ZI0815)...",
+                                      "[1] Adatok átalakítása...", "[1] Adatok küldése...",
+                                      "[1] Fejléc adatainak küldése (1 blokk az 1 ból)",
                                       "[1] Kommunikáció befejezése", "state 4 Kész"}));
     const QJsonObject ident = devsim.Report()["identBlock"].toObject();
-    EXPECT_TRUE(ident["problems"].toArray().isEmpty()) << QJsonDocument(ident).toJson().toStdString();
+    EXPECT_TRUE(ident["problems"].toArray().isEmpty())
+        << QJsonDocument(ident).toJson().toStdString();
     EXPECT_EQ(ident["lines"].toArray()[0].toString(), QString::fromUtf8("Első sor"));
     EXPECT_EQ(ident["lines"].toArray()[3].toString(), QString::fromUtf8("Negyedik sor"));
     EXPECT_EQ(ident["blockCount"].toInt(), 1);
@@ -154,7 +160,8 @@ TEST(SerialLink, CliReportsAPulledCable) {
 #endif
 
 TEST(CliDevices, ListsTheInstrumentsAndRefusesToGuess) {
-    const QString ports = "/dev/null:ZI0007:RO-ZARUZOR IRE;/dev/null:ZI0003:ro-zaruzor ire;/dev/null:FT01:USB Serial";
+    const QString ports =
+        "/dev/null:ZI0007:RO-ZARUZOR IRE;/dev/null:ZI0003:ro-zaruzor ire;/dev/null:FT01:USB Serial";
     TCliRun run = RunCli(ports, {"devices"});
     EXPECT_EQ(run.Exit, 0);
     EXPECT_EQ(run.Lines, QStringList({"ZI0003", "ZI0007"}));
@@ -163,7 +170,8 @@ TEST(CliDevices, ListsTheInstrumentsAndRefusesToGuess) {
     EXPECT_TRUE(run.Errors.contains("--serial"));
     run = RunCli("", {"send-ident", "a", "b", "c", "d"});
     EXPECT_EQ(run.Exit, 1);
-    EXPECT_TRUE(run.Errors.startsWith("Nem talál ZA DIRARUD készüléket az USB porton.")) << run.Errors.toStdString();
+    EXPECT_TRUE(run.Errors.startsWith("Nem talál ZA DIRARUD készüléket az USB porton."))
+        << run.Errors.toStdString();
 }
 
 #ifdef TAMVIK_DEVSIM_PATH

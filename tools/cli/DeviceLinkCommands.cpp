@@ -139,8 +139,8 @@ int ReceiveImage(const QStringList& arguments) {
     const int status = RunTransfer(thread);
     if (status == 0) {
         QSaveFile file(args.first());
-        if (!file.open(QIODevice::WriteOnly) || file.write(thread.Stream().Data()) != thread.Stream().Size() ||
-            !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(thread.Stream().Data()) != thread.Stream().Size() || !file.commit()) {
             QTextStream(stderr) << args.first() << ": " << file.errorString() << '\n';
             return 1;
         }
@@ -152,7 +152,8 @@ int SendIdent(const QStringList& arguments) {
     QStringList args = arguments;
     const std::optional<QString> serial = ChooseSerial(args);
     if (!serial || args.size() != 4) {
-        QTextStream(stderr) << "Usage: tamvik-cli send-ident [--serial S] LINE1 LINE2 LINE3 LINE4\n";
+        QTextStream(stderr)
+            << "Usage: tamvik-cli send-ident [--serial S] LINE1 LINE2 LINE3 LINE4\n";
         return 2;
     }
     if (serial->isEmpty())
@@ -171,8 +172,16 @@ int SendIdent(const QStringList& arguments) {
     return RunTransfer(thread);
 }
 
-CliCommand::Add devices({"devices", "devices                                  attached instruments, one serial number per line", Devices});
-CliCommand::Add receiveImage({"receive-image", "receive-image [--serial S] OUT.bin      receive the instrument's transfer image", ReceiveImage});
-CliCommand::Add sendIdent({"send-ident", "send-ident [--serial S] L1 L2 L3 L4      send the ident lines and the PC clock", SendIdent});
+CliCommand::Add devices(
+    {"devices",
+     "devices                                  attached instruments, one serial number per line",
+     Devices});
+CliCommand::Add
+    receiveImage({"receive-image",
+                  "receive-image [--serial S] OUT.bin      receive the instrument's transfer image",
+                  ReceiveImage});
+CliCommand::Add sendIdent(
+    {"send-ident", "send-ident [--serial S] L1 L2 L3 L4      send the ident lines and the PC clock",
+     SendIdent});
 
 } // namespace

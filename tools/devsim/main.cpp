@@ -29,8 +29,10 @@ int Usage() {
            "  --scenario FILE   scenario (JSON); default: the demo scenario\n"
            "  --fast            no 9,600 baud pacing\n"
            "  --once            end after one exchange (or a pulled cable)\n"
-           "  --fault NAME=N    nak, corruptBlock, corruptTimes, silent, greetingReply, earlyLastBlock,\n"
-           "                    badEndBlock, badEndByte, cablePullAfter, clockGreetingReply, frameReply\n";
+           "  --fault NAME=N    nak, corruptBlock, corruptTimes, silent, greetingReply, "
+           "earlyLastBlock,\n"
+           "                    badEndBlock, badEndByte, cablePullAfter, clockGreetingReply, "
+           "frameReply\n";
     return 2;
 }
 
@@ -38,12 +40,13 @@ QJsonObject BlockJson(const TSimReceivedBlock& block) {
     QJsonArray lines;
     for (const QString& line : block.Lines)
         lines.append(line);
-    return QJsonObject{{"lines", lines},
-                       {"blockCount", block.BlockCount},
-                       {"deviceNumber", block.DeviceNumber},
-                       {"clock", block.Clock.isValid() ? block.Clock.toString(Qt::ISODate) : QString()},
-                       {"problems", QJsonArray::fromStringList(block.Problems)},
-                       {"data", QString::fromLatin1(block.Data.toHex())}};
+    return QJsonObject{
+        {"lines", lines},
+        {"blockCount", block.BlockCount},
+        {"deviceNumber", block.DeviceNumber},
+        {"clock", block.Clock.isValid() ? block.Clock.toString(Qt::ISODate) : QString()},
+        {"problems", QJsonArray::fromStringList(block.Problems)},
+        {"data", QString::fromLatin1(block.Data.toHex())}};
 }
 
 } // namespace
@@ -85,16 +88,16 @@ int main(int argc, char** argv) {
         pty.Open();
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
-        std::printf("%s\n", pty.PortsEntry(scenario.Serial, scenario.Description).toLocal8Bit().constData());
+        std::printf(
+            "%s\n",
+            pty.PortsEntry(scenario.Serial, scenario.Description).toLocal8Bit().constData());
         std::fflush(stdout);
         pty.Run(stopRequested, once);
 
-        QJsonObject report{{"bytesSent", simulator->BytesSent()},
-                           {"bytesReceived", simulator->BytesReceived()},
-                           {"blocksSent", simulator->BlocksSent()},
-                           {"naksReceived", simulator->NaksReceived()},
-                           {"naksSent", simulator->NaksSent()},
-                           {"cablePulled", simulator->CablePulled()}};
+        QJsonObject report{
+            {"bytesSent", simulator->BytesSent()},   {"bytesReceived", simulator->BytesReceived()},
+            {"blocksSent", simulator->BlocksSent()}, {"naksReceived", simulator->NaksReceived()},
+            {"naksSent", simulator->NaksSent()},     {"cablePulled", simulator->CablePulled()}};
         if (simulator->ClockReceived())
             report.insert("clockBlock", BlockJson(simulator->ClockBlock()));
         if (simulator->IdentReceived())

@@ -12,8 +12,8 @@
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,11 +47,13 @@ TPtySimulator::~TPtySimulator() {
 void TPtySimulator::Open() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-        throw EAppError(QStringLiteral("pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        throw EAppError(
+            QStringLiteral("pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     devicePath_ = QFile::decodeName(ptsname(master_));
     slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave_ < 0)
-        throw EAppError(QStringLiteral("pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        throw EAppError(
+            QStringLiteral("pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     MakeRaw(slave_);
     MakeRaw(master_);
 }
@@ -66,8 +68,8 @@ void TPtySimulator::Run(const std::atomic<bool>& stop, bool once) {
         uint8_t byte;
         double due;
     };
-    std::deque<Timed> incoming;  // bytes from the program, reaching the instrument at `due`
-    std::deque<Timed> outgoing;  // bytes of the instrument, put on the line at `due`
+    std::deque<Timed> incoming; // bytes from the program, reaching the instrument at `due`
+    std::deque<Timed> outgoing; // bytes of the instrument, put on the line at `due`
     double inLine = 0, outLine = 0;
 
     while (!stop.load()) {

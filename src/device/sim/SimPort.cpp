@@ -12,7 +12,9 @@ public:
     TSimDevice(std::shared_ptr<TInstrumentSimulator> simulator, TLinkClock& clock, bool paced)
         : simulator_(std::move(simulator)), clock_(clock), paced_(paced) {}
 
-    int SetBaudRate(unsigned baud) override { return !open_ ? FT_INVALID_HANDLE : baud == 9600 ? FT_OK : FT_INVALID_BAUD_RATE; }
+    int SetBaudRate(unsigned baud) override {
+        return !open_ ? FT_INVALID_HANDLE : baud == 9600 ? FT_OK : FT_INVALID_BAUD_RATE;
+    }
     int SetTimeouts(unsigned readMs, unsigned) override {
         if (!open_)
             return FT_INVALID_HANDLE;

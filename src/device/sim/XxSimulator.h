@@ -14,13 +14,13 @@
 #include <optional>
 
 struct TSimFaults {
-    int NakCount = 0;            // the first n frames received are refused with NAK
-    int CorruptBlock = 0;        // number (from 1) of the block sent with a wrong checksum...
-    int CorruptTimes = 1;        // ...on this many of its transmissions
-    bool Silent = false;         // never answers anything
-    int GreetingReply = -1;      // byte answered to the greeting instead of the right one
-    int EarlyLastBlock = 0;      // number of the block sent as the last one (end byte 0x05)
-    int BadEndBlock = 0;         // number of the block sent with the end byte below
+    int NakCount = 0;       // the first n frames received are refused with NAK
+    int CorruptBlock = 0;   // number (from 1) of the block sent with a wrong checksum...
+    int CorruptTimes = 1;   // ...on this many of its transmissions
+    bool Silent = false;    // never answers anything
+    int GreetingReply = -1; // byte answered to the greeting instead of the right one
+    int EarlyLastBlock = 0; // number of the block sent as the last one (end byte 0x05)
+    int BadEndBlock = 0;    // number of the block sent with the end byte below
     int BadEndByte = 0x03;
     qint64 CablePullAfter = -1;  // the line goes dead after the instrument has sent this many bytes
     int ClockGreetingReply = -1; // byte answered to the clock greeting instead of 0xAA
@@ -29,12 +29,12 @@ struct TSimFaults {
 
 // A frame the instrument received and accepted, with what it found wrong in it.
 struct TSimReceivedBlock {
-    QByteArray Data;       // the 128 data bytes
-    QStringList Problems;  // empty when the block is as the instrument expects it
-    QString Lines[4];      // the ident lines, trimmed
+    QByteArray Data;      // the 128 data bytes
+    QStringList Problems; // empty when the block is as the instrument expects it
+    QString Lines[4];     // the ident lines, trimmed
     int BlockCount = -1;
     int DeviceNumber = -1;
-    QDateTime Clock;       // invalid when the clock field cannot be read
+    QDateTime Clock; // invalid when the clock field cannot be read
 };
 
 class TInstrumentSimulator {
@@ -59,7 +59,7 @@ public:
     qint64 BytesReceived() const { return bytesReceived_; }
 
     // What was exchanged.
-    int BlocksSent() const { return blocksSent_; }     // frames sent, resends included
+    int BlocksSent() const { return blocksSent_; } // frames sent, resends included
     int NaksReceived() const { return naksReceived_; }
     int NaksSent() const { return naksSent_; }
     bool ClockReceived() const { return clockBlock_.has_value(); }
@@ -88,8 +88,8 @@ private:
     bool cablePulled_ = false;
     qint64 bytesSent_ = 0;
     qint64 bytesReceived_ = 0;
-    int block_ = 0;            // number of the block being sent, from 1
-    bool lastSent_ = false;    // the block being sent carries the last-block end byte
+    int block_ = 0;         // number of the block being sent, from 1
+    bool lastSent_ = false; // the block being sent carries the last-block end byte
     int corruptionsLeft_ = 0;
     int naksLeft_ = 0;
     bool frameIsClock_ = false;
