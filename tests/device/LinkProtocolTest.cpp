@@ -415,6 +415,22 @@ TEST(LinkSend, TheInstrumentGetsTheIdentLinesAndTheClock) {
     EXPECT_EQ(observer.BlockProgress.back(), 256);
 }
 
+// A refused ident block goes out again byte for byte, checksum included.
+TEST(LinkSend, ARefusedBlockIsSentAgainUnchanged) {
+    TSimFaults faults;
+    faults.NakCount = 1;
+    TSimulatedLink link(FiveBlockImage(), faults);
+    std::unique_ptr<TXxInformation> info = IdentTransfer();
+    info->SerialNumber = QStringLiteral("ZI0001");
+    TTxThread thread(*info, nullptr, link.Unit);
+    ASSERT_EQ(thread.Execute(), 1);
+    const QList<QByteArray>& frames = link.Simulator->FramesReceived();
+    ASSERT_EQ(frames.size(), 2);
+    EXPECT_EQ(frames[0], frames[1]);
+    EXPECT_EQ(frames[0].left(7), QByteArray("\x02" "1001_B"));
+    EXPECT_EQ(frames[0].right(1), QByteArray("\x04"));
+}
+
 // Reports reach an observer on the user-interface thread through its event loop, in order and
 // on that thread, while the transfer runs on a thread of its own.
 TEST(LinkObserver, QueuedObserverDeliversOnItsOwnThreadInOrder) {

@@ -131,6 +131,7 @@ void TInstrumentSimulator::Receive(uint8_t byte) {
 
 // A whole frame has arrived: start, type, 128 data bytes, checksum, end byte.
 void TInstrumentSimulator::FrameComplete() {
+    frames_ << frame_;
     const QByteArray data = frame_.mid(2, 128);
     uint16_t sum = 0;
     for (char c : data)

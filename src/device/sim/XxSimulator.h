@@ -67,6 +67,8 @@ public:
     bool IdentReceived() const { return identBlock_.has_value(); }
     const TSimReceivedBlock& IdentBlock() const { return *identBlock_; }
     const QByteArray& Image() const { return image_; }
+    // Every frame received from the program, refused ones included, as it arrived.
+    const QList<QByteArray>& FramesReceived() const { return frames_; }
     int BlockTotal() const { return int(image_.size() / 256); }
 
     // Called after each byte the instrument sent, with the count so far (tests cancel from here).
@@ -94,6 +96,7 @@ private:
     int naksLeft_ = 0;
     bool frameIsClock_ = false;
     QByteArray frame_;
+    QList<QByteArray> frames_;
     int blocksSent_ = 0;
     int naksReceived_ = 0;
     int naksSent_ = 0;
