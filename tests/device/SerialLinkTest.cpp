@@ -55,14 +55,16 @@ const char* const Scenario = R"({
 // One run of tamvik-devsim: started with the given options, it announces its port entry.
 class TDevsim {
 public:
-    explicit TDevsim(const QStringList& options) {
+    // With demo set it serves its own demo scenario (75 blocks), else the small one above.
+    explicit TDevsim(const QStringList& options, bool demo = false) {
         EXPECT_TRUE(dir_.isValid());
         QFile file(dir_.filePath("scenario.json"));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(Scenario);
         file.close();
-        process_.start(TAMVIK_DEVSIM_PATH,
-                       QStringList{"--scenario", file.fileName(), "--once"} + options);
+        const QStringList scenario =
+            demo ? QStringList() : QStringList{"--scenario", file.fileName()};
+        process_.start(TAMVIK_DEVSIM_PATH, scenario + QStringList{"--once"} + options);
         while (process_.state() != QProcess::NotRunning && !process_.canReadLine())
             process_.waitForReadyRead(100);
         Entry = QString::fromLocal8Bit(process_.readLine()).trimmed();
@@ -175,9 +177,10 @@ TEST(CliDevices, ListsTheInstrumentsAndRefusesToGuess) {
 }
 
 #ifdef TAMVIK_DEVSIM_PATH
-// Ctrl+C during a paced transfer cancels it through the thread's cancel check.
+// Ctrl+C during a paced transfer cancels it through the thread's cancel check. The demo
+// scenario takes about 20 seconds at 9,600 baud, so the interrupt surely comes in time.
 TEST(SerialLink, InterruptCancelsTheCliTransfer) {
-    TDevsim devsim({});
+    TDevsim devsim({}, true);
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TAMVIK_SERIAL_PORTS", devsim.Entry);
@@ -195,6 +198,7 @@ TEST(SerialLink, InterruptCancelsTheCliTransfer) {
     EXPECT_EQ(cli.exitCode(), 3);
     const QStringList lines = QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[lines.size() - 3].startsWith("[2] Adatok fogadása (block "));
     EXPECT_EQ(lines[lines.size() - 2], QString::fromUtf8("[4] Kezelo által megszakítva"));
     EXPECT_EQ(lines.last(), QString::fromUtf8("state 5 Hiba"));
 }
