@@ -154,7 +154,12 @@ TEST(SerialLink, CliReportsAPulledCable) {
     EXPECT_EQ(run.Exit, 1);
     ASSERT_GE(run.Lines.size(), 3);
     EXPECT_EQ(run.Lines[run.Lines.size() - 3], "[2] Adatok fogadása (block 2)");
-    EXPECT_EQ(run.Lines[run.Lines.size() - 2], "[4] Kommunikációs hiba (Timeout (olvasásnál))");
+    // The hang-up is seen either by the queue query or, when it comes between the query and the
+    // read, by the read itself.
+    const QStringList pulled = {"[4] Kommunikációs hiba (Timeout (olvasásnál))",
+                                "[4] Hiba az adatfogadásban (USB- hiba: Általános I/O hiba...)."};
+    EXPECT_TRUE(pulled.contains(run.Lines[run.Lines.size() - 2]))
+        << run.Lines[run.Lines.size() - 2].toStdString();
     EXPECT_EQ(run.Lines.last(), "state 5 Hiba");
     EXPECT_FALSE(QFile::exists(dir.filePath("image.bin")));
 }
