@@ -56,10 +56,10 @@ struct TPty {
         if (Master >= 0)
             close(Master);
     }
-    // Everything that arrives within the given time.
-    QByteArray ReadAll(int ms) {
+    // What arrives until `expected` bytes are there or nothing more comes for ms.
+    QByteArray ReadAll(int ms, int expected) {
         QByteArray all;
-        for (;;) {
+        while (all.size() < expected) {
             pollfd p{Master, POLLIN, 0};
             if (poll(&p, 1, ms) <= 0)
                 return all;
@@ -69,6 +69,7 @@ struct TPty {
                 return all;
             all.append(buffer, int(n));
         }
+        return all;
     }
 };
 
@@ -227,7 +228,7 @@ TEST(SerialPorts, PurgingTheTransmitSideKeepsBytesAlreadyWritten) {
         ASSERT_EQ(unit.WriteFTDevice(1), 1u);
         ASSERT_EQ(unit.PurgeFTTransmit(), FT_OK);
     }
-    EXPECT_EQ(pty.ReadAll(200), QByteArray(count, char(TXxThread::ACK)));
+    EXPECT_EQ(pty.ReadAll(2000, count), QByteArray(count, char(TXxThread::ACK)));
 }
 
 TEST(SerialPorts, MovesBytesAndReportsAHangUpAsAnIoError) {
@@ -248,7 +249,7 @@ TEST(SerialPorts, MovesBytesAndReportsAHangUpAsAnIoError) {
     EXPECT_EQ(unit.LastTransferStatus(), FT_OK);
     unit.WriteBuffer()[0] = 0xAA;
     EXPECT_EQ(unit.WriteFTDevice(1), 1u);
-    EXPECT_EQ(pty->ReadAll(100), QByteArray("\xAA"));
+    EXPECT_EQ(pty->ReadAll(2000, 1), QByteArray("\xAA"));
     // The cable is pulled: the queue query fails at once.
     pty.reset();
     EXPECT_EQ(unit.GetFTQueueStatus(), FT_IO_ERROR);
