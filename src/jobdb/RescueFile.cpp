@@ -11,6 +11,10 @@
 #include <unistd.h>
 
 namespace {
+QString RescueFailure(const QString& reason) {
+    return QStringLiteral("A biztonsági mentés nem írható: %1").arg(reason);
+}
+
 // The rescue file, written line by line straight to the file (no buffering in the program), and
 // synced to the disk when it is closed.
 class RescueWriter {
@@ -37,8 +41,7 @@ public:
 
 private:
     [[noreturn]] void Fail() {
-        throw EAppError(QStringLiteral("A biztonsági mentés nem írható: %1 (%2)")
-                            .arg(file_.fileName(), file_.errorString()));
+        throw EAppError(RescueFailure(file_.fileName() + QStringLiteral(": ") + file_.errorString()));
     }
     QFile file_;
 };
@@ -53,7 +56,12 @@ QString RescueTimeText(const QDateTime& now) {
 QString WriteRescueFile(TStoreStatus& status, const TXxInformation& information, qsizetype index,
                         const QString& folder, const QDateTime& now) {
     const TXxTable& t = information.Tables(index);
-    const QString path = FileOps::ReserveUniqueFile(folder, QStringLiteral("MR"), QStringLiteral(".tmp"));
+    QString path;
+    try {
+        path = FileOps::ReserveUniqueFile(folder, QStringLiteral("MR"), QStringLiteral(".tmp"));
+    } catch (const EAppError& e) {
+        throw EAppError(RescueFailure(e.message()));
+    }
     RescueWriter out(path);
     out.Entry(QStringLiteral("Time"), RescueTimeText(now));
     try {

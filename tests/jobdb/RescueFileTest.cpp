@@ -111,7 +111,12 @@ TEST_F(RescueFile, TimeIsTheUsersShortDateAndLongTime) {
 
 TEST_F(RescueFile, AFolderThatCannotBeWrittenIsAFailureNotAFile) {
     AddGoodSeries(info, 1);
-    EXPECT_THROW(WriteRescueFile(status, info, 0, dir.filePath("missing/folder"), kNow), EAppError);
+    try {
+        WriteRescueFile(status, info, 0, dir.filePath("missing/folder"), kNow);
+        ADD_FAILURE() << "no failure";
+    } catch (const EAppError& e) {
+        EXPECT_TRUE(e.message().startsWith("A biztonsági mentés nem írható: ")) << e.message().toStdString();
+    }
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
     struct Restore {
         QString path;

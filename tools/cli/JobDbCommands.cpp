@@ -3,6 +3,7 @@
 // serve the end-to-end tests: test-hold keeps a modified job database open until it is killed
 // or its standard input ends; test-save-loop saves a job database again and again.
 #include "CliCommand.h"
+#include "CliJobDatabase.h"
 #include "JsonOut.h"
 
 #include "common/Prompts.h"
@@ -19,50 +20,7 @@
 #include <iostream>
 
 namespace {
-// Fixed answers: messages go to standard error; the upgrade question gets the given answer;
-// the save dialog returns the given path.
-class CliPrompts : public Prompts {
-public:
-    Answer answer = Answer::No;
-    QString saveName;
-    int messages = 0;
-
-    void ShowMessage(const QString& text, Icon) override {
-        ++messages;
-        QTextStream(stderr) << text << '\n';
-    }
-    Answer Ask(const QString&, Icon, Buttons) override { return answer; }
-    std::optional<QString> AskSaveFileName(const QString&, const QString&, const QString&) override {
-        if (saveName.isEmpty())
-            return std::nullopt;
-        return saveName;
-    }
-    std::optional<QString> AskOpenFileName(const QString&) override { return std::nullopt; }
-};
-
-int Fail(const QString& message) {
-    QTextStream(stderr) << message << '\n';
-    return 1;
-}
-
-QString Absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
-
-// Opens `file` like the Open command: refused when someone holds it.
-std::unique_ptr<TJobDatabase> OpenFile(const QString& file, CliPrompts& prompts, TJobDatabaseHost& host,
-                                       SettingsStore& settings) {
-    if (!QFileInfo::exists(file)) {
-        Fail(QStringLiteral("%1: no such file").arg(file));
-        return nullptr;
-    }
-    if (!TJobDatabase::IsDatabaseFree(file, prompts))
-        return nullptr;
-    auto db = std::make_unique<TJobDatabase>(prompts, host, settings);
-    if (!db->OpenJobDatabase(file, omOpen)) {
-        Fail(db->LastOpenError().isEmpty() ? QStringLiteral("%1: not opened").arg(file) : db->LastOpenError());
-        return nullptr;
-    }
-    return db;
-}
+using namespace CliJobDb;
 
 int New(const QStringList& args) {
     QStringList files = args;

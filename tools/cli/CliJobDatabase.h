@@ -1,0 +1,37 @@
+#pragma once
+// What the job database subcommands of tamvik-cli share: fixed answers in place of the dialogs
+// and the open of a job database file as the Open command does it.
+#include "common/Prompts.h"
+#include "jobdb/JobDatabase.h"
+
+#include <QString>
+
+#include <memory>
+
+class SettingsStore;
+
+namespace CliJobDb {
+// Fixed answers: messages go to standard error; every question gets `answer`; the save dialog
+// returns `saveName` (cancelled when it is empty).
+class CliPrompts : public Prompts {
+public:
+    Answer answer = Answer::No;
+    QString saveName;
+    int messages = 0;
+
+    void ShowMessage(const QString& text, Icon) override;
+    Answer Ask(const QString&, Icon, Buttons) override { return answer; }
+    std::optional<QString> AskSaveFileName(const QString&, const QString&, const QString&) override;
+    std::optional<QString> AskOpenFileName(const QString&) override { return std::nullopt; }
+};
+
+// Writes the message to standard error and returns the exit status 1.
+int Fail(const QString& message);
+
+QString Absolute(const QString& path);
+
+// Opens `file` like the Open command: refused when it is missing or someone holds it. Null
+// (after the reason went to standard error) when it is not open.
+std::unique_ptr<TJobDatabase> OpenFile(const QString& file, CliPrompts& prompts, TJobDatabaseHost& host,
+                                       SettingsStore& settings);
+} // namespace CliJobDb
