@@ -91,6 +91,9 @@ public:
     void SetLineIcon(int icon);
     void SetProgress(int percent);
     void SetBlockProgress(int bytes);
+    // Raises the abort exception when the user has cancelled; otherwise, with pause, waits at
+    // most 1 ms (the wait ends early when a byte arrives). Also used by the hand-over handler.
+    void CheckAbort(bool pause = true);
 
     int State() const { return state_; }
     const QString& LastLine() const { return lastLine_; }
@@ -98,9 +101,6 @@ public:
 protected:
     virtual void DoTransfer() = 0;
 
-    // Raises the abort exception when the user has cancelled; otherwise, with pause, waits at
-    // most 1 ms (the wait ends early when a byte arrives).
-    void CheckAbort(bool pause = true);
     void ProgressHandler(TXxStream& stream, qint64 size, qint64 position);
     uint8_t ReadByte();
     void WriteByte(uint8_t byte);

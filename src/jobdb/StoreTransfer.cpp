@@ -16,8 +16,8 @@ using TextConversions::DecimalOf;
 using TextConversions::IntegerOf;
 
 namespace {
-constexpr int kIconDone = 1;
-constexpr int kIconFailed = 2;
+constexpr int kIconDone = liDone;
+constexpr int kIconFailed = liStepFailed;
 
 QString Received(const QByteArray& bytes) { return DecodeWin1250(bytes); }
 QString Received(char c) { return DecodeWin1250(QByteArray(1, c)); }
@@ -202,4 +202,14 @@ void TTransferStore::StoreTransfer(TStoreStatus& status, TXxInformation& informa
     }
     status.SetProgress(0);
     status.SetBlockProgress(0);
+}
+
+void TTransferStore::StoreTransfer(TXxThread& thread) {
+    TThreadStoreStatus status(thread);
+    StoreTransfer(status, thread.Information);
+}
+
+void TTransferStore::BindTo(TXxThread& thread) {
+    thread.StoreState = this;
+    thread.OnTransferred = [this](TXxThread& t) { StoreTransfer(t); };
 }

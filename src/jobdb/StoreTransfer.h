@@ -4,6 +4,7 @@
 // cannot be stored is rolled back, written to a rescue file and named in the transfer log; the
 // other series are stored all the same.
 #include "device/XxDatas.h"
+#include "device/XxThreads.h"
 #include "jobdb/DbConnection.h"
 #include "jobdb/StoreStatus.h"
 
@@ -82,15 +83,28 @@ int UnitCode(char code);
 bool IsVacuumMode(char masTP);
 } // namespace StoreValues
 
+// The status operations of a receive thread, for storing during its hand-over.
+class TThreadStoreStatus : public TStoreStatus {
+public:
+    explicit TThreadStoreStatus(TXxThread& thread) : thread_(thread) {}
+    void AddLogLine(const QString& text) override { thread_.AddLogLine(text); }
+    void SetLineIcon(int icon) override { thread_.SetLineIcon(icon); }
+    void SetProgress(int percent) override { thread_.SetProgress(percent); }
+    void SetBlockProgress(int bytes) override { thread_.SetBlockProgress(bytes); }
+    void CheckAbort() override { thread_.CheckAbort(); }
+
+private:
+    TXxThread& thread_;
+};
+
 // The storing step of the main window and its flag StoreIncomplete, which the receive thread
 // clears before a transfer and reads afterwards.
-class TTransferStore {
+class TTransferStore : public TXxStoreState {
 public:
     // Stores into the job database that `activeTarget` names when a transfer arrives.
     explicit TTransferStore(std::function<TStoreTarget*()> activeTarget);
     // Stores into one fixed target.
     explicit TTransferStore(TStoreTarget& target);
-    virtual ~TTransferStore() = default;
 
     // Where rescue files go; empty: the per-user data folder.
     QString RescueFolder;
@@ -101,9 +115,15 @@ public:
     // whole operation (no active job database, a failing window step or rescue file) is thrown;
     // the series stored until then stay stored.
     void StoreTransfer(TStoreStatus& status, TXxInformation& information);
+    // The hand-over of a receive thread: stores the thread's decoded Information through the
+    // thread's status operations.
+    void StoreTransfer(TXxThread& thread);
+    // Makes this the storing step of a receive thread: its OnTransferred, and the flag it
+    // clears and reads. The store must outlive the thread's run.
+    void BindTo(TXxThread& thread);
 
-    bool StoreIncomplete() const { return storeIncomplete_.load(); }
-    void ClearStoreIncomplete() { storeIncomplete_.store(false); }
+    bool StoreIncomplete() const override { return storeIncomplete_.load(); }
+    void ClearStoreIncomplete() override { storeIncomplete_.store(false); }
 
 private:
     std::function<TStoreTarget*()> activeTarget_;

@@ -116,3 +116,124 @@ TEST_F(StoreCommand, OtherFailuresLeaveTheFileAsItWas) {
     EXPECT_EQ(r.exitCode, 1);
 }
 } // namespace
+
+#ifdef TAMVIK_DEVSIM_PATH
+#include <QJsonDocument>
+
+#include <csignal>
+
+namespace {
+// The instrument as a separate process on a pseudo-terminal, reached through
+// TAMVIK_SERIAL_PORTS; it serves one exchange.
+class Instrument {
+public:
+    Instrument(const QByteArray& scenario, const QStringList& options) {
+        QFile file(dir_.filePath("scenario.json"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(scenario);
+        file.close();
+        process_.start(TAMVIK_DEVSIM_PATH, QStringList{"--scenario", file.fileName(), "--once"} + options);
+        while (process_.state() != QProcess::NotRunning && !process_.canReadLine())
+            process_.waitForReadyRead(100);
+        entry_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+    }
+    ~Instrument() {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+    QProcessEnvironment Env() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TAMVIK_SERIAL_PORTS", entry_);
+        return env;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    QString entry_;
+};
+
+QByteArray Scenario(bool withBadSeries) {
+    QByteArray s = R"({"serial": "ZI0815", "lines": ["Brekstal Szerelő Kft.", "Fő utca 12.", "", "Tel. 1234"],
+      "series": [
+        {"mode": "2", "variant": "6", "date": "2025-03-03 08:12", "interval": 1, "pressUnit": "2",
+         "tempUnit": "1", "setPressure": "150.0", "project": "2025/017",
+         "samples": [["150.4", " 12.5"], ["150.3", " 12.6"], ["150.3", " 12.6"]]},
+        {"mode": "A", "variant": "0", "date": "2025-03-07 10:05", "interval": 0.5, "pressUnit": "1",
+         "tempUnit": "1", "samples": [["952.0", " 21.0"], ["951.0", " 21.0"]]})";
+    if (withBadSeries)
+        s += R"(, {"mode": "2", "variant": "0", "date": "2025-03-08 11:00", "pressUnit": "2", "tempUnit": "1",
+         "samples": [["100.0", " 20.0"]]})";
+    return s + "]}";
+}
+
+using ReceiveCommand = StoreCommand;
+
+TEST_F(ReceiveCommand, NewJobDatabaseFromTheInstrument) {
+    Instrument instrument(Scenario(false), {"--fast"});
+    const QString fresh = dir.filePath("uj.tvd");
+    const CliRun r = RunCli({"receive", fresh, "--new"}, instrument.Env());
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.first(), "[1] Elérése RO Zaruzor IRE (Sorozatszám ZI0815)...");
+    EXPECT_TRUE(lines.contains("[1] Adatok tárolása (blokk 1)"));
+    EXPECT_TRUE(lines.contains("[1] Adatok tárolása (blokk 2)"));
+    EXPECT_EQ(lines.last(), "[1] Kommunikáció befejezése");
+
+    DbConnection db(fresh);
+    EXPECT_EQ(db.SelectValue("select count(*) from headers").toInt(), 2);
+    EXPECT_EQ(db.SelectValue("select count(*) from data").toInt(), 5);
+    EXPECT_EQ(db.SelectValue("select line1 from headers where param_id = 2").toString(), "Brekstal Szerelő Kft.");
+    EXPECT_NEAR(db.SelectValue("select min(press_value) from data d join headers h on h.header_id = d.header_id "
+                               "where h.param_id = 17").toDouble(), -952.0, 1e-9);
+    EXPECT_NEAR(db.SelectValue("select max(time_value) from data d join headers h on h.header_id = d.header_id "
+                               "where h.param_id = 17").toDouble(), 30 / 86400.0, 1e-12);
+}
+
+TEST_F(ReceiveCommand, UnstoredSeriesGiveStatus2AndTheRestIsSaved) {
+    Instrument instrument(Scenario(true), {"--fast"});
+    const CliRun r = RunCli({"receive", job, "--serial", "ZI0815"}, instrument.Env());
+    ASSERT_EQ(r.exitCode, 2) << r.out.toStdString() << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains("[2] Adatok tárolása (blokk 3)"));
+    EXPECT_TRUE(lines.contains("[2]   FONTOS: Figyeljen az [3] mérési sor(ok)ra az átviteli jegyzokönyvben."));
+    EXPECT_FALSE(lines.contains("[1] Kommunikáció befejezése"));
+    EXPECT_EQ(Count("select count(*) from headers"), 2);
+}
+
+TEST_F(ReceiveCommand, NoInstrumentLeavesTheFilesAsTheyWere) {
+    const QByteArray before = Content(job);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAMVIK_SERIAL_PORTS", dir.filePath("no-such-port") + ":ZI0815:RO-ZARUZOR IRE");
+    CliRun r = RunCli({"receive", job, "--serial", "ZI0815"}, env);
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("[4] Hiba: A készüléket RO Zaruzor IRE leválasztották az USB csatlakozóról."))
+        << r.out.toStdString();
+    EXPECT_EQ(Content(job), before);
+    const QString fresh = dir.filePath("uj.tvd");
+    r = RunCli({"receive", fresh, "--new", "--serial", "ZI0815"}, env);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+}
+
+TEST_F(ReceiveCommand, CtrlCCancelsTheReceive) {
+    Instrument instrument(Scenario(false), {}); // paced at 9,600 baud: the receive takes a while
+    const QByteArray before = Content(job);
+    QProcess cli;
+    cli.setProcessEnvironment(instrument.Env());
+    cli.start(QStringLiteral(TAMVIK_CLI_PATH), {"receive", job});
+    QByteArray out;
+    // The first line is printed once the second has started: the instrument has answered.
+    while (cli.state() != QProcess::NotRunning && !out.contains('\n')) {
+        cli.waitForReadyRead(100);
+        out += cli.readAllStandardOutput();
+    }
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    out += cli.readAllStandardOutput();
+    EXPECT_EQ(cli.exitCode(), 3) << out.toStdString();
+    EXPECT_TRUE(out.contains("Kezelo által megszakítva")) << out.toStdString();
+    EXPECT_EQ(Content(job), before);
+}
+} // namespace
+#endif

@@ -2,6 +2,7 @@
 // windows. The transfer log goes to standard output, one line per log line as "[icon] text"
 // with the line's final icon, then "state N text" with the final state.
 #include "CliCommand.h"
+#include "CliTransfer.h"
 
 #include "common/DateTimeValue.h"
 #include "common/Win1250.h"
@@ -18,87 +19,6 @@
 #include <optional>
 
 namespace {
-
-// Several instruments without --serial: the command cannot choose for the user.
-class TRefusingChooser : public TDeviceChooser {
-public:
-    std::optional<QString> ChooseDevice(const QStringList&) override { return std::nullopt; }
-};
-
-// Prints each log line once its icon is final, that is when the next line starts or the
-// transfer ends.
-class TPrintingObserver : public TXxObserver {
-public:
-    void SetState(int state) override { state_ = state; }
-    void AddLogLine(const QString& text) override {
-        Flush();
-        line_ = text;
-        icon_ = 0;
-    }
-    void SetLineIcon(int icon) override { icon_ = icon; }
-    void SetProgress(int) override {}
-    void SetBlockProgress(int) override {}
-    void Notify(bool) override {}
-    void TransferEnded(int) override {
-        Flush();
-        out_ << "state " << state_ << ' ' << XxTexts::StateText(state_) << '\n';
-        out_.flush();
-    }
-
-private:
-    void Flush() {
-        if (line_) {
-            out_ << '[' << icon_ << "] " << *line_ << '\n';
-            out_.flush();
-        }
-        line_.reset();
-    }
-    QTextStream out_{stdout};
-    std::optional<QString> line_;
-    int icon_ = 0;
-    int state_ = 0;
-};
-
-std::atomic<TXxThread*> runningThread{nullptr};
-
-void OnInterrupt(int) {
-    if (TXxThread* thread = runningThread.load())
-        thread->Cancel();
-}
-
-// Runs a transfer on this thread; Ctrl+C cancels it. Exit status: 0 success, 1 failure,
-// 3 cancelled.
-int RunTransfer(TXxThread& thread) {
-    runningThread.store(&thread);
-    auto previous = std::signal(SIGINT, OnInterrupt);
-    const int result = thread.Execute();
-    std::signal(SIGINT, previous);
-    runningThread.store(nullptr);
-    return result == 1 ? 0 : result == -1 ? 3 : 1;
-}
-
-// Takes "--serial S" out of the arguments, or finds the one instrument attached.
-std::optional<QString> ChooseSerial(QStringList& args) {
-    const int at = args.indexOf(QStringLiteral("--serial"));
-    if (at >= 0) {
-        if (at + 1 >= args.size())
-            return std::nullopt;
-        const QString serial = args.at(at + 1);
-        args.remove(at, 2);
-        return serial;
-    }
-    TRefusingChooser chooser;
-    QString serial;
-    const int count = FindDevice(TD2XXUnit::Global(), chooser, serial);
-    QTextStream err(stderr);
-    if (count == 0)
-        err << XxDevice::NotFoundMessage() << '\n';
-    else if (count > 1)
-        err << "Several instruments are attached; name one with --serial.\n";
-    if (count != 1)
-        return QString();
-    return serial;
-}
 
 int Devices(const QStringList& args) {
     if (!args.isEmpty()) {

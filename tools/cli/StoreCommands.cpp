@@ -1,10 +1,11 @@
-// tamvik-cli store: a transfer image stored into a job database, as the receive road stores a
-// received transfer. The log goes to standard output as "[icon] text" lines. Exit status: 0
-// every series stored, 2 some series could not be stored (their rescue files are named in the
-// log; the stored ones are saved all the same), 1 any other failure (the file keeps its content).
+// tamvik-cli store and receive: a transfer stored into a job database, from an image file or
+// received from the instrument, and saved. The log goes to standard output as "[icon] text"
+// lines. Exit status: 0 every series stored, 2 some series could not be stored (their rescue
+// files are named in the log; the stored ones are saved all the same), 3 cancelled by Ctrl+C
+// (what was stored is saved), 1 any other failure (the file keeps its content).
 #include "CliCommand.h"
 #include "CliJobDatabase.h"
-#include "CliLogPrinter.h"
+#include "CliTransfer.h"
 
 #include "common/SettingsStore.h"
 #include "device/XxDatas.h"
@@ -12,32 +13,30 @@
 #include "jobdb/StoreTransfer.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 using namespace CliJobDb;
 
-// Stores `information` into the open job database and saves it; the exit status.
-int StoreAndSave(TJobDatabase& db, TJobDatabaseHost& host, TCliLogPrinter& printer,
-                 const std::function<void(TTransferStore&)>& run) {
-    TJobDatabaseStoreTarget target(db, host);
-    TTransferStore store(target);
+// Saves the job database after storing and closes it; false when it could not be saved (the
+// file then keeps its content).
+bool SaveAndClose(TJobDatabase& db) {
     try {
-        run(store);
+        db.SaveDatabase();
     } catch (const EAppError& e) {
-        printer.Flush();
-        db.SetModified(false); // nothing of this transfer is kept
-        db.TryClose();
-        return Fail(e.message());
+        Fail(e.message());
     }
-    printer.Flush();
-    db.SaveInPlace();
-    if (db.SaveFailed()) {
+    const bool saved = !db.SaveFailed();
+    if (!saved)
         db.SetModified(false);
-        db.TryClose();
-        return 1;
-    }
     db.TryClose();
-    return store.StoreIncomplete() ? 2 : 0;
+    return saved;
+}
+
+// Closes the job database without keeping anything of the transfer.
+void Discard(TJobDatabase& db) {
+    db.SetModified(false);
+    db.TryClose();
 }
 
 int Store(const QStringList& args) {
@@ -63,11 +62,74 @@ int Store(const QStringList& args) {
     auto db = OpenFile(Absolute(args[1]), prompts, host, settings);
     if (!db)
         return 1;
+    TJobDatabaseStoreTarget target(*db, host);
+    TTransferStore store(target);
     TCliLogPrinter printer;
     TCliStoreStatus status(printer);
-    return StoreAndSave(*db, host, printer,
-                        [&](TTransferStore& store) { store.StoreTransfer(status, information); });
+    try {
+        store.StoreTransfer(status, information);
+    } catch (const EAppError& e) {
+        printer.Flush();
+        Discard(*db);
+        return Fail(e.message());
+    }
+    printer.Flush();
+    if (!SaveAndClose(*db))
+        return 1;
+    return store.StoreIncomplete() ? 2 : 0;
+}
+
+int Receive(const QStringList& arguments) {
+    QStringList args = arguments;
+    const bool createNew = args.removeAll(QStringLiteral("--new")) > 0;
+    const std::optional<QString> serial = ChooseSerial(args);
+    if (!serial || args.size() != 1)
+        return Fail(QStringLiteral("usage: tamvik-cli receive FILE.tvd [--serial S] [--new]"));
+    if (serial->isEmpty())
+        return 1;
+    const QString file = Absolute(args[0]);
+
+    CliPrompts prompts;
+    TJobDatabaseHost host;
+    SettingsStore settings;
+    std::unique_ptr<TJobDatabase> db;
+    if (createNew && !QFileInfo::exists(file)) {
+        db = std::make_unique<TJobDatabase>(prompts, host, settings);
+        if (!db->OpenJobDatabase(QStringLiteral("Új adatbank 1"), omCreate))
+            return Fail(db->LastOpenError());
+        prompts.saveName = file; // the first save names the new job database
+    } else {
+        db = OpenFile(file, prompts, host, settings);
+        if (!db)
+            return 1;
+    }
+
+    TXxInformation information;
+    information.SerialNumber = *serial;
+    TPrintingObserver observer(false);
+    TRxThread thread(information, &observer);
+    TJobDatabaseStoreTarget target(*db, host);
+    TTransferStore store(target);
+    store.BindTo(thread);
+    bool stored = false; // the storing step ran to its end
+    thread.OnTransferred = [&](TXxThread& t) {
+        store.StoreTransfer(t);
+        stored = true;
+    };
+    bool interrupted = false;
+    const int result = ExecuteInterruptible(thread, &interrupted);
+    const bool cancelled = interrupted || result == -1;
+    if (!stored) {
+        Discard(*db);
+        return cancelled ? 3 : 1;
+    }
+    if (!SaveAndClose(*db))
+        return 1;
+    if (cancelled)
+        return 3;
+    return result == 1 ? 0 : 2;
 }
 
 CliCommand::Add storeCommand{{"store", "store IMAGE FILE.tvd", Store}};
+CliCommand::Add receiveCommand{{"receive", "receive FILE.tvd [--serial S] [--new]", Receive}};
 } // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// What the transfer subcommands of tamvik-cli share: the transfer log on standard output, the
+// choice of the instrument, and a transfer run on the calling thread that Ctrl+C cancels.
+//
+// The log is one line per log line, "[icon] text", printed once the line's icon is final (when
+// the next line starts or the log ends).
+#include "device/XxObserver.h"
+#include "device/XxThreads.h"
+#include "jobdb/StoreStatus.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+
+class TCliLogPrinter {
+public:
+    void AddLogLine(const QString& text);
+    void SetLineIcon(int icon) { icon_ = icon; }
+    // Prints the last line; called when the log ends.
+    void Flush();
+
+private:
+    QTextStream out_{stdout};
+    std::optional<QString> line_;
+    int icon_ = 0;
+};
+
+// The observer of a transfer: the log as above and, when `printState`, "state N text" with the
+// final state at the end.
+class TPrintingObserver : public TXxObserver {
+public:
+    explicit TPrintingObserver(bool printState = true) : printState_(printState) {}
+    void SetState(int state) override { state_ = state; }
+    void AddLogLine(const QString& text) override { printer_.AddLogLine(text); }
+    void SetLineIcon(int icon) override { printer_.SetLineIcon(icon); }
+    void SetProgress(int) override {}
+    void SetBlockProgress(int) override {}
+    void Notify(bool) override {}
+    void TransferEnded(int) override;
+
+private:
+    TCliLogPrinter printer_;
+    bool printState_;
+    int state_ = 0;
+};
+
+// Storing without a transfer thread: the log is printed, progress is not shown, nothing cancels.
+class TCliStoreStatus : public TStoreStatus {
+public:
+    explicit TCliStoreStatus(TCliLogPrinter& printer) : printer_(printer) {}
+    void AddLogLine(const QString& text) override { printer_.AddLogLine(text); }
+    void SetLineIcon(int icon) override { printer_.SetLineIcon(icon); }
+    void SetProgress(int) override {}
+    void SetBlockProgress(int) override {}
+    void CheckAbort() override {}
+
+private:
+    TCliLogPrinter& printer_;
+};
+
+// Runs the thread body on this thread; Ctrl+C cancels the transfer. Returns the thread's return
+// value (1 success, 0 failure, -1 cancelled); `interrupted`, when given, tells whether Ctrl+C
+// came.
+int ExecuteInterruptible(TXxThread& thread, bool* interrupted = nullptr);
+
+// ExecuteInterruptible with the exit status: 0 success, 1 failure, 3 cancelled.
+int RunTransfer(TXxThread& thread);
+
+// Takes "--serial S" out of the arguments, or finds the one instrument attached. Empty optional:
+// "--serial" without a value; empty text: no single instrument found (the reason went to
+// standard error).
+std::optional<QString> ChooseSerial(QStringList& args);
