@@ -10,6 +10,9 @@ struct CliCommand {
     const char* name;
     const char* usage;
     std::function<int(const QStringList& args)> run;
+    // Commands that draw (reports to PDF) need fonts, hence a GUI application; it runs on the
+    // offscreen platform unless QT_QPA_PLATFORM names another.
+    bool paints = false;
 
     static std::vector<CliCommand>& All();
     struct Add {

@@ -2,9 +2,11 @@
 #include "CliCommand.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 
 std::vector<CliCommand>& CliCommand::All() {
     static std::vector<CliCommand> commands;
@@ -25,14 +27,19 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return Usage();
-    const QString name = args.takeFirst();
-    for (const CliCommand& c : CliCommand::All()) {
-        if (name == QLatin1String(c.name))
-            return c.run(args);
+    const CliCommand* command = nullptr;
+    for (const CliCommand& c : CliCommand::All())
+        if (argc > 1 && qstrcmp(argv[1], c.name) == 0)
+            command = &c;
+    std::unique_ptr<QCoreApplication> app;
+    if (command && command->paints) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    return Usage();
+    if (!command)
+        return Usage();
+    return command->run(app->arguments().mid(2));
 }

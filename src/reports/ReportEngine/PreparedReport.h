@@ -1,0 +1,48 @@
+#pragma once
+#include <QColor>
+#include <QPicture>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+
+// A built report: its pages with everything to draw, in units of 1/96 inch from the paper's top
+// left corner. A preview draws a page at any zoom; printing and PDF draw them all.
+struct TPreparedItem {
+    enum Kind : unsigned char { Text, Line, Fill, Frame, Picture };
+    Kind kind = Text;
+    bool bold = false;
+    bool wordWrap = false;
+    unsigned char sides = 0; // Frame
+    int align = 0;
+    float fontSize = 10;     // Text: points
+    float penWidth = 1;      // Line, Frame
+    QRectF rect;             // Line: from top left to bottom right
+    QString text;            // Text; Picture: the picture file
+    QColor color;            // Fill
+    std::shared_ptr<const QPicture> picture;
+};
+
+struct TPreparedPage {
+    bool landscape = false;
+    double width = 0;
+    double height = 0;
+    std::vector<TPreparedItem> items;
+};
+
+struct TPreparedReport {
+    QString title;
+    std::vector<TPreparedPage> pages;
+};
+
+// Draws one page with the painter; `scale` is device pixels per unit (1.0 draws at 96 dpi).
+void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, double scale);
+// Draws every page on a paged device (a QPdfWriter, or a QPrinter set to full-page mode), each
+// page with its own orientation.
+void PrintPreparedReport(const TPreparedReport& report, QPagedPaintDevice& device);
+// Writes the report as a PDF file. Throws EReportError when the file cannot be written.
+void WritePreparedReportPdf(const TPreparedReport& report, const QString& path);

@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+// The three texts every graphic report prints: two additional lines and the tester's name.
+// They live in section "Ident" of the INI file, beside the ident lines.
+struct TReportOptions {
+    QString Text1;
+    QString Text2;
+    QString pruffer;
+};
+
+namespace ReportOptionKeys {
+inline constexpr int MaxLength = 24;
+QString Section();      // "Ident"
+QString Text1();        // "Text1"
+QString Text2();        // "Text2"
+QString Tester();       // "Vizsgáló személy"
+} // namespace ReportOptionKeys
+
+// Reads the three texts, each cut to its first 24 characters, a missing key giving its default
+// ("Zusatztext 1", "Zusatztext 2", "Sampelo"). When there is no INI file, one is created with
+// the three defaults first.
+TReportOptions LoadReportOptions(const QString& iniFile);
+TReportOptions LoadReportOptions(); // Paths::IniFile()
+// Writes the three texts (cut to 24 characters); other keys of the file stay.
+void SaveReportOptions(const TReportOptions& options, const QString& iniFile);
+void SaveReportOptions(const TReportOptions& options);

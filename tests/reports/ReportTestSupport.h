@@ -1,0 +1,99 @@
+#pragma once
+#include "jobdb/DbConnection.h"
+#include "jobdb/SchemaScripts.h"
+#include "reports/ReportEngine/PreparedReport.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// A job database for report tests: the created schema plus the test kinds 51 to 53 and the
+// adaptation columns that only other databases carry, a customer, and helpers for series.
+class ReportDatabase {
+public:
+    ReportDatabase() {
+        path = dir.path() + "/job.tvd";
+        DbConnection::CreateDatabase(path);
+        db = std::make_unique<DbConnection>(path);
+        DbCommand command(*db);
+        SchemaScripts::CreateSchema(command, prompts);
+        const char* kinds[][3] = {{"51", "Dichtheitsprüfung G600", "Gázvezeték"},
+                                  {"52", "Gebrauchsfähigkeit", "Gázvezeték"},
+                                  {"53", "Gebrauchsfähigkeit", "Gázvezeték"}};
+        for (const auto& k : kinds)
+            db->Execute(QStringLiteral("insert into PrufParams (param_id, m_param_id, g_param_id, prufung, leitung) "
+                                       "values (:id, 'G', '0', :p, :l)"),
+                        {{"id", QString(k[0]).toInt()}, {"p", QString(k[1])}, {"l", QString(k[2])}});
+        db->Execute(QStringLiteral("alter table headers add AnpasszeitSOLL short default 0;"));
+        db->Execute(QStringLiteral("alter table headers add AnpasszeitIST varchar;"));
+        db->Execute(QStringLiteral("insert into users (user_id, name, street, PLZ, ort, telephon, fax) values "
+                                   "('{11111111-2222-3333-4444-555555555555}', 'Kovács és Társa Kft.', "
+                                   "'Fő utca 12.', '1051', 'Budapest', '+36 1 234 5678', '+36 1 234 5679')"));
+    }
+
+    struct Series {
+        int param_id = 2;
+        double head_date = 40973.588194444; // 05.03.2012 - 14:07
+        double press_soll = 110;
+        QVariant lost_quant = 0.0;
+        int punit_id = 2;
+        QString comment = QStringLiteral("Fővezeték a pincétől a tetőtérig, két elzáró szeleppel.");
+        QString project_number = QStringLiteral("2012-031");
+        int result_id = 1;
+        double RDM = 0;
+        double Rlaenge = 0;
+        double WRefill = 0;
+        double PKritSOLL = 0;
+        double PKritIST = 0;
+        int AnpasszeitSOLL = 0;
+    };
+
+    qint64 AddSeries(const Series& s) {
+        db->Execute(QStringLiteral(
+                        "insert into headers (head_date, user_id, result_id, param_id, time_soll, time_ist, press_soll, "
+                        "lost_quant, tunit_id, punit_id, comment, project_number, line1, line2, line3, line4, RDM, "
+                        "Rlaenge, WRefill, PKritIST, PKritSOLL, AnpasszeitSOLL, AnpasszeitIST) values (:d, "
+                        "'{11111111-2222-3333-4444-555555555555}', :r, :p, :ts, :ti, :ps, :lq, 1, :pu, :c, :pn, "
+                        "'Szerelő Bt.', 'Gáz- és vízszerelés', 'Debrecen, Kút u. 4.', 'Tel: +36 52 123 456', :rdm, "
+                        ":rl, :wr, :ki, :ks, :as, '00:12:30')"),
+                    {{"d", s.head_date}, {"r", s.result_id}, {"p", s.param_id}, {"ts", 10.0 / 1440},
+                     {"ti", 10.0 / 1440 + 5.0 / 86400}, {"ps", s.press_soll}, {"lq", s.lost_quant}, {"pu", s.punit_id},
+                     {"c", s.comment}, {"pn", s.project_number}, {"rdm", s.RDM}, {"rl", s.Rlaenge},
+                     {"wr", s.WRefill}, {"ki", s.PKritIST}, {"ks", s.PKritSOLL}, {"as", s.AnpasszeitSOLL}});
+        return db->LastInsertId();
+    }
+
+    // `count` samples one every 10 seconds: pressure falling from `p0`, temperature rising.
+    void AddSamples(qint64 header, int count, double p0 = 110.0) {
+        DbTransaction t(*db);
+        for (int i = 0; i < count; ++i)
+            db->Execute(QStringLiteral("insert into data (header_id, time_value, press_value, temp_value) "
+                                       "values (:h, :t, :p, :tv)"),
+                        {{"h", header}, {"t", i * 10.0 / 86400}, {"p", p0 - i * 0.01}, {"tv", 20.0 + i * 0.002}});
+        t.Commit();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    ScriptedPrompts prompts;
+    std::unique_ptr<DbConnection> db;
+};
+
+// Texts of a page, in drawing order.
+inline QStringList PageTexts(const TPreparedPage& page) {
+    QStringList out;
+    for (const auto& item : page.items)
+        if (item.kind == TPreparedItem::Text)
+            out << item.text;
+    return out;
+}
+
+inline QStringList AllTexts(const TPreparedReport& report) {
+    QStringList out;
+    for (const auto& p : report.pages)
+        out << PageTexts(p);
+    return out;
+}
