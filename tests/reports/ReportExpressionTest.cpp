@@ -93,7 +93,7 @@ TEST(TextTemplate, FaultsAreReportedAtParseOrEvaluation) {
     }
     TableContext c = Context();
     for (const char* bad : {"[missing]", "[HeadersADOQuery.\"nofield\"]", "[1 / 0]", "[5 mod 0]",
-                            "[FormatFloat('0.0', [pruffer])]"}) {
+                            "[FormatFloat('0.0', [pruffer])]", "[FORMATDATETIME('hh', 99999999)]"}) {
         const TTextTemplate t = TTextTemplate::Parse(bad);
         EXPECT_THROW(t.Evaluate(c), EReportError) << bad;
     }

@@ -100,6 +100,9 @@ QString FormatFloat(const QString& pattern, double value) {
 }
 
 QString FormatDateTime(const QString& pattern, double value) {
+    // Days 1 to 9999 of the calendar; a value outside cannot be a date.
+    if (!std::isfinite(value) || value < -693593 || value > 2958465)
+        throw EReportError(QStringLiteral("\"%1\" nem dátum.").arg(value));
     const QDateTime dt = DateTimeValue::ToDateTime(value);
     const QDate d = dt.date();
     const QTime t = dt.time();

@@ -1,0 +1,164 @@
+// The standard report of a series of 25,000 samples built and written as PDF, against a plain
+// QPdfWriter that draws the same number of text lines on the same number of pages in the same
+// iteration. The counter "ratio" is the report's time over the plain drawing's time. Peak memory
+// is the peak resident size of the process during each of the two (the kernel's high-water mark
+// is reset before each).
+#include "common/Prompts.h"
+#include "jobdb/DbConnection.h"
+#include "jobdb/SchemaScripts.h"
+#include "reports/ReportEngine/ReportVariables.h"
+#include "reports/SeriesReport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+constexpr int kSamples = 25'000;
+
+class BenchPrompts : public Prompts {
+public:
+    void ShowMessage(const QString& text, Icon) override { qWarning("%s", qPrintable(text)); }
+    Answer Ask(const QString&, Icon, Buttons) override { return Answer::No; }
+    std::optional<QString> AskSaveFileName(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> AskOpenFileName(const QString&) override { return std::nullopt; }
+};
+
+// Resets the peak resident size of the process (Linux: "5" to /proc/self/clear_refs).
+void ResetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Peak resident size since the last reset, in megabytes.
+double PeakMegabytes() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString file = dir.path() + "/bench.tvd";
+    qint64 header = 0;
+
+    Fixture() {
+        DbConnection::CreateDatabase(file);
+        DbConnection db(file);
+        DbCommand command(db);
+        BenchPrompts prompts;
+        SchemaScripts::CreateSchema(command, prompts);
+        db.Execute("insert into headers (head_date, param_id, time_soll, time_ist, press_soll, lost_quant, tunit_id, "
+                   "punit_id, comment) values (40973.5, 2, 0.1, 0.1, 110, 0, 1, 2, 'Teljesítménymérés')");
+        header = db.LastInsertId();
+        DbTransaction t(db);
+        DbCommand insert(db);
+        insert.SetText("insert into data (header_id, time_value, press_value, temp_value) values (:h, :t, :p, :v)");
+        for (int i = 0; i < kSamples; ++i) {
+            insert.SetParam("h", header);
+            insert.SetParam("t", i * 10.0 / 86400);
+            insert.SetParam("p", 110.0 - i * 0.0001);
+            insert.SetParam("v", 20.0 + (i % 100) * 0.01);
+            insert.Execute();
+        }
+        t.Commit();
+    }
+};
+
+// The baseline: `lines` text lines of the sample table's look (8 point, three cells a row)
+// spread evenly over `pages` A4 pages.
+void PlainPdf(const QString& path, int lines, int pages) {
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    const int perPage = (lines + pages - 1) / pages;
+    const double scale = writer.logicalDpiX() / 96.0;
+    int drawn = 0;
+    for (int p = 0; p < pages && drawn < lines; ++p) {
+        if (p > 0)
+            writer.newPage();
+        for (int i = 0; i < perPage && drawn < lines; ++i, ++drawn) {
+            const int column = i % 12;
+            const int row = i / 12;
+            const QRectF r((18 + column * 60) * scale, (450 + row * 15) * scale, 56 * scale, 15 * scale);
+            painter.drawText(r, Qt::AlignCenter, QString::number(drawn * 0.01, 'f', 2));
+        }
+    }
+}
+
+void BM_StandardReport25000(benchmark::State& state) {
+    Fixture f;
+    TReportVariables store;
+    double reportSeconds = 0, plainSeconds = 0, plainPeak = 0, reportPeak = 0;
+    size_t pages = 0, lines = 0;
+    for (auto _ : state) {
+        // Size of the baseline: the report's own page and text counts.
+        if (lines == 0) {
+            DbConnection db(f.file);
+            TSeriesReport report(db, f.header);
+            const TPreparedReport r = report.Build({"a", "b", "c"}, store);
+            pages = r.pages.size();
+            for (const auto& p : r.pages)
+                for (const auto& item : p.items)
+                    lines += item.kind == TPreparedItem::Text;
+        }
+        ResetPeak();
+        QElapsedTimer timer;
+        timer.start();
+        PlainPdf(f.dir.path() + "/plain.pdf", static_cast<int>(lines), static_cast<int>(pages));
+        plainSeconds += timer.nsecsElapsed() / 1e9;
+        plainPeak = PeakMegabytes();
+
+        ResetPeak();
+        timer.restart();
+        {
+            DbConnection db(f.file);
+            TSeriesReport report(db, f.header);
+            WritePreparedReportPdf(report.Build({"a", "b", "c"}, store), f.dir.path() + "/report.pdf");
+        }
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        reportSeconds += seconds;
+        reportPeak = PeakMegabytes();
+        state.SetIterationTime(seconds);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["text_lines"] = static_cast<double>(lines);
+    state.counters["report_s"] = reportSeconds / n;
+    state.counters["plain_s"] = plainSeconds / n;
+    state.counters["ratio"] = reportSeconds / plainSeconds;
+    state.counters["peak_after_plain_MB"] = plainPeak;
+    state.counters["peak_after_report_MB"] = reportPeak;
+}
+BENCHMARK(BM_StandardReport25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // fonts for the PDF
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
