@@ -50,6 +50,8 @@ struct TextCase {
     const char* expected;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.text; }
+
 class TextTemplateTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextTemplateTest, Evaluates) {
