@@ -6,31 +6,80 @@
 #include "reports/ReportEngine/ReportDataSource.h"
 #include "reports/ReportEngine/ReportVariables.h"
 
+#include <QHash>
+
 QString OverviewLayoutFile() { return QStringLiteral(":/reports/overview.json"); }
 
-QStringList OverviewHeaderQueryLines() {
-    return {QStringLiteral("select headers.*, users.name as name, users.street as street, users.PLZ as PLZ,"),
-            QStringLiteral("users.ort as ORT, results.result as result,"),
-            QStringLiteral("PrufParams.prufung as MASTP, PrufParams.leitung as GASTP"),
-            QStringLiteral("from headers left join users on users.user_id = headers.user_id"),
-            QStringLiteral("left join results on results.result_id = headers.result_id"),
-            QStringLiteral("left join PrufParams on PrufParams.param_id = headers.param_id"),
-            QStringLiteral("order by headers.head_date, headers.header_id")};
+namespace {
+// Texts of a lookup table by its key column.
+QHash<qint64, QString> Lookup(const DbQuery& table, const char* key, const char* text) {
+    QHash<qint64, QString> out;
+    const int k = table.FieldIndex(QLatin1String(key));
+    const int t = table.FieldIndex(QLatin1String(text));
+    if (k < 0 || t < 0)
+        return out;
+    for (int row = 0; row < table.RecordCount(); ++row)
+        out.insert(table.Value(row, k).toLongLong(), table.Value(row, t).toString());
+    return out;
 }
 
-TPreparedReport BuildOverviewReport(DbQuery& headerQuery, TReportVariables& store,
-                                    std::function<void(int)> onPageCompleted, std::function<QDateTime()> clock) {
+// The window's header query with the lookup fields of its grid.
+class OverviewSource : public TReportDataSource {
+public:
+    OverviewSource(DbQuery& headers, const DbQuery& results, const DbQuery& prufParams)
+        : headers_(headers), base_(headers), results_(Lookup(results, "result_id", "result")),
+          prufung_(Lookup(prufParams, "param_id", "prufung")), leitung_(Lookup(prufParams, "param_id", "leitung")) {
+        base_.UseSeriesDisplays();
+    }
+
+    void First() override { base_.First(); }
+    void Next() override { base_.Next(); }
+    bool Eof() const override { return base_.Eof(); }
+
+    TReportValue Field(const QString& name) override {
+        if (headers_.FieldIndex(name) < 0) {
+            const QString n = name.toLower();
+            if (n == QLatin1String("result"))
+                return Looked(results_, QStringLiteral("result_id"));
+            if (n == QLatin1String("mastp"))
+                return Looked(prufung_, QStringLiteral("param_id"));
+            if (n == QLatin1String("gastp"))
+                return Looked(leitung_, QStringLiteral("param_id"));
+        }
+        return base_.Field(name);
+    }
+
+private:
+    TReportValue Looked(const QHash<qint64, QString>& table, const QString& keyField) {
+        const TReportValue key = base_.Field(keyField);
+        if (key.kind == TReportValue::Null)
+            return {};
+        const auto it = table.constFind(static_cast<qint64>(key.ToNumber()));
+        return it == table.constEnd() ? TReportValue() : TReportValue::FromText(*it);
+    }
+
+    DbQuery& headers_;
+    TQueryDataSource base_;
+    QHash<qint64, QString> results_, prufung_, leitung_;
+};
+} // namespace
+
+TPreparedReport BuildOverviewReport(DbQuery& headerQuery, const DbQuery& results, const DbQuery& prufParams,
+                                    TReportVariables& store, std::function<void(int)> onPageCompleted,
+                                    std::function<QDateTime()> clock) {
     store.SetText(QStringLiteral("version"), VersionTexts::ReportVersionLine());
     TReportLayout layout = TReportLayout::Load(OverviewLayoutFile());
-    TQueryDataSource source(headerQuery);
-    source.UseSeriesDisplays();
+    OverviewSource source(headerQuery, results, prufParams);
     TReportBuilder builder(layout, store);
     builder.SetDataSource(QStringLiteral("HeadersADOQuery"), &source);
     builder.OnPageCompleted = std::move(onPageCompleted);
     if (clock)
         builder.SetClock(std::move(clock));
     const int row = headerQuery.RecNo();
-    TPreparedReport report = builder.Build();
-    headerQuery.MoveTo(row); // the window's current row stays where it was
-    return report;
+    struct Restore {
+        DbQuery& q;
+        int row;
+        ~Restore() { q.MoveTo(row); } // the window's current row stays where it was
+    } restore{headerQuery, row};
+    return builder.Build();
 }

@@ -11,12 +11,11 @@ class TReportVariables;
 // The overview layout's file.
 QString OverviewLayoutFile(); // ":/reports/overview.json"
 
-// A header query with the fields the overview prints (project_number, result, head_date, name,
-// street, PLZ, ORT, MASTP, GASTP), every series of the job database in date order.
-QStringList OverviewHeaderQueryLines();
-
-// Builds the overview ("Teljes áttekintés") over an open header query in its current state:
-// one line per row, in the query's order. Sets the variable `version`.
-TPreparedReport BuildOverviewReport(DbQuery& headerQuery, TReportVariables& store,
-                                    std::function<void(int)> onPageCompleted = {},
+// Builds the overview ("Teljes áttekintés") over the job database window's open header query in
+// its current state: one line per row, in the query's order, its current row kept. The texts
+// `result` (of `results` by result_id), `MASTP` and `GASTP` (prufung and leitung of
+// `PrufParams` by param_id) are looked up in the two open queries where the header query has no
+// such column. Sets the variable `version`.
+TPreparedReport BuildOverviewReport(DbQuery& headerQuery, const DbQuery& results, const DbQuery& prufParams,
+                                    TReportVariables& store, std::function<void(int)> onPageCompleted = {},
                                     std::function<QDateTime()> clock = {});

@@ -55,6 +55,14 @@ TEST(ReportCli, ReportAndOverviewWritePdfFiles) {
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), "2 series, 1 pages");
     EXPECT_EQ(PdfPages(overview), 1);
+    // The node and order options of the listing.
+    r = RunCli({"overview", data.path, "--node", "Összes/Kovács és Társa Kft.", "--sort", "head_date DESC", "--pdf",
+                overview});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), "2 series, 1 pages");
+    r = RunCli({"overview", data.path, "--node", "Összes/Senki", "--pdf", overview});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.err.isEmpty());
 
     // Failures: an unknown series, a missing file, no output named.
     EXPECT_EQ(RunCli({"report", data.path, "999", "--pdf", pdf}).code, 1);

@@ -1,5 +1,7 @@
 #include "ReportTestSupport.h"
 
+#include "browser/HeaderGrid.h"
+#include "jobdb/JobDatabase.h"
 #include "reports/OverviewReport.h"
 #include "reports/ReportEngine/ReportVariables.h"
 #include "reports/SeriesReport.h"
@@ -202,12 +204,20 @@ TEST_F(SeriesReportTest, OverviewPrintsOneLinePerSeriesWithEverySecondOnSilver) 
     for (int i = 0; i < 7; ++i) {
         ReportDatabase::Series s;
         s.project_number = QStringLiteral("P-%1").arg(i + 1);
-        s.head_date = 40973.5 + i;
+        s.head_date = 40973.5 + (i * 3) % 7; // dates in another order than the projects
+        s.result_id = i % 3;
         data.AddSeries(s);
     }
-    DbQuery headers(data.db.get(), OverviewHeaderQueryLines());
-    headers.Open();
-    const TPreparedReport r = BuildOverviewReport(headers, store, {}, FixedClock);
+    // The header query of the job database window, in the order of its sort text.
+    DbQuery results(data.db.get(), {"select * from results"});
+    DbQuery prufParams(data.db.get(), {"select * from PrufParams"});
+    DbQuery headers(data.db.get(), HeaderQueryLines());
+    results.Open();
+    prufParams.Open();
+    OpenListedHeaders(*data.db, headers, QString(), "project_number");
+    headers.MoveTo(3);
+    const TPreparedReport r = BuildOverviewReport(headers, results, prufParams, store, {}, FixedClock);
+    EXPECT_EQ(headers.RecNo(), 3); // the window's current row stays
     ASSERT_EQ(r.pages.size(), 1u);
     EXPECT_TRUE(r.pages[0].landscape);
     QStringList projects, silver;
@@ -225,6 +235,9 @@ TEST_F(SeriesReportTest, OverviewPrintsOneLinePerSeriesWithEverySecondOnSilver) 
     EXPECT_TRUE(texts.contains("Teljes áttekintés"));
     EXPECT_TRUE(texts.contains("Oldal 1 / 1"));
     EXPECT_TRUE(texts.contains("05.03.2012 - 12:00"));
-    EXPECT_TRUE(texts.contains("Fovizsgálat földgáz"));
+    EXPECT_TRUE(texts.contains("Fovizsgálat földgáz")); // MASTP and GASTP looked up by param_id
+    EXPECT_TRUE(texts.contains("Gázvezeték"));
+    EXPECT_EQ(texts.count("ROSSZ"), 3);       // result looked up by result_id
+    EXPECT_EQ(texts.count("Ismeretlen"), 2);
 }
 } // namespace

@@ -2,7 +2,9 @@
 #include "CliCommand.h"
 #include "ReadOnlyCopy.h"
 
+#include "browser/HeaderGrid.h"
 #include "jobdb/DbQuery.h"
+#include "jobdb/JobDatabase.h"
 #include "reports/OverviewReport.h"
 #include "reports/ReportEngine/ReportVariables.h"
 #include "reports/ReportOptions.h"
@@ -12,14 +14,20 @@
 #include <QTextStream>
 
 namespace {
-// Takes "--pdf OUT" out of the arguments; empty when it is missing.
-QString TakePdf(QStringList& args) {
-    const qsizetype at = args.indexOf(QStringLiteral("--pdf"));
+// Takes "--name value" out of the arguments; empty when it is missing.
+QString TakeOption(QStringList& args, const QString& name) {
+    const qsizetype at = args.indexOf(name);
     if (at < 0 || at + 1 >= args.size())
         return QString();
-    const QString out = QFileInfo(args[at + 1]).absoluteFilePath();
+    const QString value = args[at + 1];
     args.remove(at, 2);
-    return out;
+    return value;
+}
+
+// Takes "--pdf OUT" out of the arguments, as an absolute path; empty when it is missing.
+QString TakePdf(QStringList& args) {
+    const QString out = TakeOption(args, QStringLiteral("--pdf"));
+    return out.isEmpty() ? out : QFileInfo(out).absoluteFilePath();
 }
 
 int Report(const QStringList& arguments) {
@@ -49,15 +57,25 @@ int Overview(const QStringList& arguments) {
     QTextStream err(stderr);
     QStringList args = arguments;
     const QString pdf = TakePdf(args);
-    if (args.size() != 1 || pdf.isEmpty()) {
-        err << "usage: tamvik-cli overview FILE.tvd --pdf OUT.pdf\n";
+    const QString node = TakeOption(args, QStringLiteral("--node"));
+    const QString sort = TakeOption(args, QStringLiteral("--sort"));
+    const QString order = TakeOption(args, QStringLiteral("--order"));
+    if (args.size() != 1 || args[0].startsWith(QLatin1String("--")) || pdf.isEmpty()) {
+        err << "usage: tamvik-cli overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
+               "--pdf OUT.pdf\n";
         return 2;
     }
     try {
+        // The series as the job database window lists them for the node, in its order.
         ReadOnlyCopy copy(QFileInfo(args[0]).absoluteFilePath());
-        DbQuery headers(&copy.Connection(), OverviewHeaderQueryLines());
-        headers.Open();
-        const TPreparedReport pages = BuildOverviewReport(headers, TReportVariables::Instance());
+        DbQuery results(&copy.Connection(), {QStringLiteral("select * from results")});
+        DbQuery prufParams(&copy.Connection(), {QStringLiteral("select * from PrufParams")});
+        DbQuery headers(&copy.Connection(), HeaderQueryLines());
+        results.Open();
+        prufParams.Open();
+        OpenListedHeaders(copy.Connection(), headers, node, sort, order);
+        const TPreparedReport pages =
+            BuildOverviewReport(headers, results, prufParams, TReportVariables::Instance());
         WritePreparedReportPdf(pages, pdf);
         QTextStream(stdout) << headers.RecordCount() << " series, " << pages.pages.size() << " pages\n";
         return 0;
@@ -68,5 +86,8 @@ int Overview(const QStringList& arguments) {
 }
 
 const CliCommand::Add kReport{{"report", "report FILE.tvd HEADER_ID --pdf OUT.pdf", Report, true}};
-const CliCommand::Add kOverview{{"overview", "overview FILE.tvd --pdf OUT.pdf", Overview, true}};
+const CliCommand::Add kOverview{{"overview",
+                                  "overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
+                                  "--pdf OUT.pdf",
+                                  Overview, true}};
 } // namespace
