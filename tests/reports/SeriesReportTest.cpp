@@ -7,6 +7,9 @@
 #include "reports/SeriesReport.h"
 #include "support/QtPrinters.h"
 
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -239,5 +242,48 @@ TEST_F(SeriesReportTest, OverviewPrintsOneLinePerSeriesWithEverySecondOnSilver) 
     EXPECT_TRUE(texts.contains("Gázvezeték"));
     EXPECT_EQ(texts.count("ROSSZ"), 3);       // result looked up by result_id
     EXPECT_EQ(texts.count("Ismeretlen"), 2);
+}
+} // namespace
+
+namespace {
+// Bounding box of the dark pixels of an image.
+QRect DarkArea(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(SeriesReportTest, PagesDrawAtAnyZoomAndPrintOnAPrinter) {
+    const qint64 id = data.AddSeries({});
+    data.AddSamples(id, 50);
+    const TPreparedReport r = Build(id);
+    QRect areas[2];
+    const double zooms[2] = {0.5, 1.0};
+    for (int i = 0; i < 2; ++i) {
+        QImage image(QSize(qCeil(r.pages[1].width * zooms[i]), qCeil(r.pages[1].height * zooms[i])),
+                     QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        DrawPreparedPage(painter, r.pages[1], zooms[i]);
+        painter.end();
+        areas[i] = DarkArea(image);
+    }
+    // The printed area lies inside the margins and scales with the zoom.
+    EXPECT_GE(areas[1].left(), 17);
+    EXPECT_LE(areas[1].right(), qCeil(r.pages[1].width) - 17);
+    EXPECT_NEAR(areas[0].width() * 2.0, areas[1].width(), 10); // glyphs hint differently per size
+    EXPECT_NEAR(areas[0].height() * 2.0, areas[1].height(), 10);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = data.dir.path() + "/printed.pdf";
+    printer.setOutputFileName(file);
+    PrintPreparedReport(r, printer);
+    EXPECT_TRUE(printer.fullPage());
+    EXPECT_EQ(printer.docName(), "Tamvik Report");
+    EXPECT_GT(QFileInfo(file).size(), 1000);
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSvgRenderer>
 
 #include <map>
@@ -95,8 +96,8 @@ void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, double scale
                 currentFont = &f;
             }
             painter.setPen(Qt::black);
-            // Centred texts use the whole width; the narrow table heads need it.
-            const double pad = (item.align & Qt::AlignHCenter) ? 0.0 : kTextPadding;
+            // Centred single lines use the whole width; the narrow table heads need it.
+            const double pad = ((item.align & Qt::AlignHCenter) && !item.wordWrap) ? 0.0 : kTextPadding;
             const QRectF r = item.rect.adjusted(pad, 0, -pad, 0);
             painter.drawText(r, item.align | (item.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine), item.text);
             break;
@@ -122,9 +123,12 @@ void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, double scale
 }
 
 void PrintPreparedReport(const TPreparedReport& report, QPagedPaintDevice& device) {
+    // The whole sheet: the layouts place their own margins.
     auto layoutOf = [](const TPreparedPage& page) {
-        return QPageLayout(QPageSize(QPageSize::A4), page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QPageLayout layout(QPageSize(QPageSize::A4), page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                            QMarginsF(0, 0, 0, 0));
+        layout.setMode(QPageLayout::FullPageMode);
+        return layout;
     };
     if (report.pages.empty())
         return;
@@ -141,6 +145,12 @@ void PrintPreparedReport(const TPreparedReport& report, QPagedPaintDevice& devic
         DrawPreparedPage(painter, report.pages[i], scale);
     }
     painter.end();
+}
+
+void PrintPreparedReport(const TPreparedReport& report, QPrinter& printer) {
+    printer.setFullPage(true);
+    printer.setDocName(report.title);
+    PrintPreparedReport(report, static_cast<QPagedPaintDevice&>(printer));
 }
 
 void WritePreparedReportPdf(const TPreparedReport& report, const QString& path) {

@@ -9,6 +9,7 @@
 
 class QPainter;
 class QPagedPaintDevice;
+class QPrinter;
 
 // A built report: its pages with everything to draw, in units of 1/96 inch from the paper's top
 // left corner. A preview draws a page at any zoom; printing and PDF draw them all.
@@ -44,5 +45,8 @@ void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, double scale
 // Draws every page on a paged device (a QPdfWriter, or a QPrinter set to full-page mode), each
 // page with its own orientation.
 void PrintPreparedReport(const TPreparedReport& report, QPagedPaintDevice& device);
+// Prints on a printer: full-page mode (the layouts carry their own margins), the report's title
+// as the print job's name.
+void PrintPreparedReport(const TPreparedReport& report, QPrinter& printer);
 // Writes the report as a PDF file. Throws EReportError when the file cannot be written.
 void WritePreparedReportPdf(const TPreparedReport& report, const QString& path);
