@@ -251,3 +251,39 @@ TEST_F(ReportBuilderTest, EveryLayoutOfTheProgramLoads) {
     }
 }
 } // namespace
+
+namespace {
+// The program's layouts: no two texts of a band overlap, and every object lies within the
+// printable width of its page (within its column on multi-column pages).
+TEST(ProgramLayouts, TextsDoNotOverlapAndStayOnThePage) {
+    for (const char* f : {"standard", "tightness", "lossquantity", "usability", "singlevalue", "drainair", "drainwater",
+                          "overview"}) {
+        const TReportLayout layout = TReportLayout::Load(QStringLiteral(":/reports/%1.json").arg(f));
+        for (const auto& page : layout.pages) {
+            const double printable = page.PaperWidth() - page.marginLeft - page.marginRight;
+            for (const auto& band : page.bands) {
+                const bool inColumn = page.columns > 1 && (band.kind == TBandKind::MasterHeader ||
+                                                           band.kind == TBandKind::MasterData ||
+                                                           band.kind == TBandKind::MasterFooter);
+                const double width = inColumn ? page.columnWidth : printable;
+                for (size_t i = 0; i < band.objects.size(); ++i) {
+                    const TReportObject& a = band.objects[i];
+                    EXPECT_LE(a.rect.right(), width + 0.5) << f << " " << band.name.toStdString() << " "
+                                                           << a.textSource.toStdString();
+                    if (a.kind != TReportObject::Text)
+                        continue;
+                    for (size_t j = i + 1; j < band.objects.size(); ++j) {
+                        const TReportObject& b = band.objects[j];
+                        if (b.kind != TReportObject::Text)
+                            continue;
+                        const QRectF overlap = a.rect.intersected(b.rect);
+                        EXPECT_TRUE(overlap.width() < 0.5 || overlap.height() < 0.5)
+                            << f << " " << band.name.toStdString() << ": " << a.textSource.toStdString() << " / "
+                            << b.textSource.toStdString();
+                    }
+                }
+            }
+        }
+    }
+}
+} // namespace
