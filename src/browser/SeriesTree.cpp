@@ -51,8 +51,11 @@ bool SameValue(const QVariant& a, const QVariant& b, bool day) {
 
 void ReverseChildren(std::vector<std::unique_ptr<TSeriesNode>>& nodes) {
     std::reverse(nodes.begin(), nodes.end());
-    for (auto& n : nodes)
+    int row = 0;
+    for (auto& n : nodes) {
+        n->Row = row++;
         ReverseChildren(n->Children);
+    }
 }
 
 TSeriesNode* Match(const std::vector<std::unique_ptr<TSeriesNode>>& nodes, QStringView rest) {
@@ -90,15 +93,6 @@ int TSeriesNode::Level() const {
     for (const TSeriesNode* p = Parent; p; p = p->Parent)
         ++level;
     return level;
-}
-
-int TSeriesNode::IndexInParent() const {
-    if (!Parent)
-        return -1;
-    for (size_t i = 0; i < Parent->Children.size(); ++i)
-        if (Parent->Children[i].get() == this)
-            return static_cast<int>(i);
-    return -1;
 }
 
 QStringList TreeQueryLines() {
@@ -191,6 +185,7 @@ TSeriesNode* TSeriesTree::Rebuild(const QString& headerId) {
     fresh->Picture = tpNewData;
     fresh->Filter = {QStringLiteral("and headers.user_id=:user_id"), QStringLiteral("user_id"), kUnknownCustomerId};
     TSeriesNode* allNode = all.get();
+    fresh->Row = 1;
     top_.push_back(std::move(all));
     top_.push_back(std::move(fresh));
 

@@ -44,9 +44,10 @@ struct TSeriesNode {
     TSeriesNode* Parent = nullptr;
     std::vector<std::unique_ptr<TSeriesNode>> Children;
     bool Expanded = false;
+    // Place of the node among its siblings (top-level nodes: among the top level).
+    int Row = 0;
     // Level of the node: 0 for the two top-level nodes.
     int Level() const;
-    int IndexInParent() const;
 };
 
 // Line texts of the header query and the tree query.

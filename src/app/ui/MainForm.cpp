@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 // Width of the box in which a recent-file entry shows its path.
 constexpr int kRecentPathWidth = 200;
@@ -105,6 +107,8 @@ void TMainForm::CreateActions() {
     connect(actions_.at(CommandId::SaveDatabase), &QAction::triggered, this,
             &TMainForm::SaveDatabaseActionExecute);
     connect(actions_.at(CommandId::SaveAs), &QAction::triggered, this, &TMainForm::SaveAsActionExecute);
+    connect(actions_.at(CommandId::DeleteHeader), &QAction::triggered, this,
+            &TMainForm::DeleteHeaderActionExecute);
     connect(actions_.at(CommandId::About), &QAction::triggered, this, &TMainForm::AboutActionExecute);
     connect(actions_.at(CommandId::Exit), &QAction::triggered, this, &QWidget::close);
 }
@@ -338,17 +342,21 @@ void TMainForm::OpenDatabaseActionExecute() {
 }
 
 void TMainForm::SaveDatabaseActionExecute() {
-    RunOnActiveDatabase([](TJobDatabase& db) { db.SaveDatabase(); });
+    RunOnActiveDatabase([](TChildForm& child) { child.Database().SaveDatabase(); });
 }
 
 void TMainForm::SaveAsActionExecute() {
-    RunOnActiveDatabase([](TJobDatabase& db) { db.SaveAsFile(); });
+    RunOnActiveDatabase([](TChildForm& child) { child.Database().SaveAsFile(); });
 }
 
-void TMainForm::RunOnActiveDatabase(const std::function<void(TJobDatabase&)>& command) {
+void TMainForm::DeleteHeaderActionExecute() {
+    RunOnActiveDatabase([](TChildForm& child) { child.DeleteSelectedHeaders(); });
+}
+
+void TMainForm::RunOnActiveDatabase(const std::function<void(TChildForm&)>& command) {
     if (TChildForm* child = ActiveChildForm()) {
         try {
-            command(child->Database());
+            command(*child);
         } catch (const EAbort&) {
         } catch (const EAppError& e) {
             prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
@@ -369,7 +377,8 @@ void TMainForm::RecoverOpenedFiles() {
     }
 }
 
-void TMainForm::SetProgressMax(int max) { progress_->setMaximum(max); }
+// A maximum of 0 (deleting one series) shows an empty bar, not the toolkit's busy animation.
+void TMainForm::SetProgressMax(int max) { progress_->setMaximum(std::max(1, max)); }
 
 void TMainForm::SetProgressPosition(int position) {
     progress_->setValue(position);

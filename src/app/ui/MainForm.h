@@ -97,8 +97,9 @@ private:
     void OpenDatabaseActionExecute();
     void SaveDatabaseActionExecute();
     void SaveAsActionExecute();
-    // Runs a file command of the active job database window and shows its failure.
-    void RunOnActiveDatabase(const std::function<void(TJobDatabase&)>& command);
+    // Runs a command of the active job database window and shows its failure.
+    void RunOnActiveDatabase(const std::function<void(TChildForm&)>& command);
+    void DeleteHeaderActionExecute();
     void RecentFileClick(const QString& path);
     void ShowInvalidDataMessage();
     void HideTreeActionExecute();

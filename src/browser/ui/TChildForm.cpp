@@ -2,42 +2,72 @@
 
 #include "app/Commands.h"
 #include "app/ui/MainForm.h"
+#include "browser/ui/HeadersDBGridEh.h"
+#include "browser/ui/SeriesTreePane.h"
+#include "common/Prompts.h"
+#include "common/ui/OverrideCursorGuard.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFrame>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QSplitter>
 
 namespace {
-QFrame* MakePane(const QString& name, QWidget* parent) {
-    auto* pane = new QFrame(parent);
-    pane->setObjectName(name);
-    pane->setFrameShape(QFrame::StyledPanel);
-    pane->setFrameShadow(QFrame::Sunken);
-    pane->setAutoFillBackground(true);
-    pane->setBackgroundRole(QPalette::Base);
-    return pane;
-}
+constexpr int kTreeInitialWidth = 161;
+constexpr int kTreeMinWidth = 100;
+constexpr int kTreeMaxWidth = 300;
+
+// Display updates of a widget are suspended for the lifetime of the object.
+class SuspendUpdates {
+public:
+    explicit SuspendUpdates(QWidget* widget) : widget_(widget), was_(widget->updatesEnabled()) {
+        widget_->setUpdatesEnabled(false);
+    }
+    ~SuspendUpdates() { widget_->setUpdatesEnabled(was_); }
+    SuspendUpdates(const SuspendUpdates&) = delete;
+    SuspendUpdates& operator=(const SuspendUpdates&) = delete;
+
+private:
+    QWidget* widget_;
+    bool was_;
+};
 } // namespace
 
 TChildForm::TChildForm(TMainForm& mainForm, Prompts& prompts, SettingsStore& settings)
-    : mainForm_(mainForm), db_(prompts, *this, settings) {
+    : mainForm_(mainForm), prompts_(prompts), db_(prompts, *this, settings) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Horizontal, this);
-    treePane_ = MakePane(QStringLiteral("TreePane"), splitter_);
-    gridPane_ = MakePane(QStringLiteral("GridPane"), splitter_);
+    treePane_ = new TSeriesTreePane(tree_, splitter_);
+    treePane_->setMinimumWidth(kTreeMinWidth);
+    treePane_->setMaximumWidth(kTreeMaxWidth);
+    gridModel_ = new THeaderGridModel(db_.HeadersQuery, db_.ResultsQuery, db_.PrufParamsQuery, this);
+    grid_ = new THeadersDBGridEh(*gridModel_, splitter_);
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     splitter_->addWidget(treePane_);
-    splitter_->addWidget(gridPane_);
-    splitter_->setStretchFactor(0, 1);
-    splitter_->setStretchFactor(1, 3);
+    splitter_->addWidget(grid_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
     splitter_->setChildrenCollapsible(false);
+    splitter_->setSizes({kTreeInitialWidth, 600});
     layout->addWidget(splitter_);
     // The header grid waits for the header query.
-    gridPane_->setEnabled(false);
+    grid_->setEnabled(false);
     setWindowTitle(db_.Caption());
+
+    connect(treePane_, &TSeriesTreePane::NodeSelected, this, [this](TSeriesNode* node) { TreeViewChange(node); });
+    connect(treePane_->SeqHeaderControl(), &TSeqHeaderControl::SectionEndDrag, this,
+            [this](const TGroupOrder& order) { SeqHeaderControlSectionEndDrag(order); });
+    connect(grid_->SortHeader(), &TSortHeaderView::MarkersChanged, this,
+            [this](const TSortMarkers& markers) { HeadersDBGridEhSortMarkersChanged(markers); });
+    connect(grid_, &THeadersDBGridEh::CurrentRowChanged, this, [this](int row) { HeadersDBGridEhCurrentRowChanged(row); });
+    connect(grid_, &THeadersDBGridEh::MouseReleased, this, [this] { HeadersDBGridEhMouseUp(); });
+    connect(grid_, &THeadersDBGridEh::RowDoubleClicked, this, [this] { emit EditCurrentHeaderRequested(); });
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { HeadersDBGridEhContextMenu(pos); });
 }
 
 TChildForm::~TChildForm() {
@@ -48,7 +78,13 @@ TChildForm::~TChildForm() {
 bool TChildForm::OpenJobDatabase(const QString& name, TOpenMode mode, const QString& workFileName) {
     if (mode == omRestore)
         db_.SetWorkFileName(workFileName);
-    return db_.OpenJobDatabase(name, mode);
+    const bool opened = db_.OpenJobDatabase(name, mode);
+    if (!opened) {
+        // The connection has gone with the close path: the panes show nothing.
+        gridModel_->Refresh();
+        treePane_->Model()->Rebuild([this] { tree_.Clear(); });
+    }
+    return opened;
 }
 
 QString TChildForm::FileName() const { return db_.FileName(); }
@@ -80,11 +116,11 @@ int TChildForm::CurrentKind() const {
     }
 }
 
-// The header grid comes with its own selection; until then one row at most is selected.
-bool TChildForm::MultiSelected() const { return false; }
+bool TChildForm::MultiSelected() const { return multiSelected_; }
 
 bool TChildForm::TreeVisible() const { return treePane_->isVisibleTo(this); }
 
+// The splitter hides its handle together with the pane.
 void TChildForm::SetTreeVisible(bool visible) { treePane_->setVisible(visible); }
 
 void TChildForm::SetBusy(bool busy) {
@@ -114,9 +150,155 @@ void TChildForm::UpdateActions() { mainForm_.UpdateActions(); }
 
 void TChildForm::CaptionChanged(const QString& caption) { setWindowTitle(caption); }
 
-void TChildForm::HeaderQueryOpened(bool hasRows) {
-    gridPane_->setEnabled(hasRows);
+void TChildForm::HeaderQueryOpened(bool) {
+    // The file logic opened the query itself: the grid reads it anew.
+    gridModel_->Refresh();
+    AfterHeaderQueryOpened();
+}
+
+void TChildForm::AfterHeaderQueryOpened() {
+    multiSelected_ = false;
+    const bool rows = HeaderRows();
+    grid_->setEnabled(rows);
+    grid_->SetCurrentRow(rows ? db_.HeadersQuery.RecNo() : -1);
     mainForm_.UpdateActions();
+}
+
+void TChildForm::ReopenHeaders(const std::function<void()>& change) {
+    SuspendUpdates suspended(grid_);
+    gridModel_->Reopen(change);
+}
+
+void TChildForm::RebuildTree(const QString& headerId) {
+    OverrideCursorGuard cursor;
+    tree_.TreeQuery.SetConnection(db_.Connection());
+    TSeriesNode* chosen = nullptr;
+    {
+        SuspendUpdates suspended(treePane_->TreeView());
+        treePane_->Model()->Rebuild([&] { chosen = tree_.Rebuild(headerId); });
+        treePane_->ShowChosen(chosen);
+    }
+    TreeViewChange(chosen);
+}
+
+void TChildForm::TreeViewChange(const TSeriesNode* node) {
+    if (!node || !db_.HeadersQuery.Active())
+        return;
+    ReopenHeaders([&] { ApplyFilter(node, db_.HeadersQuery); });
+    AfterHeaderQueryOpened();
+}
+
+void TChildForm::SeqHeaderControlSectionEndDrag(const TGroupOrder& order) {
+    OverrideCursorGuard cursor;
+    const QString current = CurrentHeaderId();
+    tree_.SetOrder(order);
+    if (db_.Connection())
+        RebuildTree(current);
+}
+
+void TChildForm::HeadersDBGridEhSortMarkersChanged(const TSortMarkers& markers) {
+    DbQuery& headers = db_.HeadersQuery;
+    if (!headers.Active()) {
+        headers.SetLine(HeaderQueryOrderLine, OrderText(markers));
+        return;
+    }
+    // The current series keeps its place among the visible rows.
+    const QVariant currentId = gridModel_->HeaderId(grid_->CurrentRow());
+    const int offset = grid_->CurrentRow() - grid_->rowAt(0);
+    ReopenHeaders([&] {
+        headers.Close();
+        headers.SetLine(HeaderQueryOrderLine, OrderText(markers));
+        headers.Open();
+    });
+    const int row = gridModel_->RowOfHeaderId(currentId);
+    if (row >= 0) {
+        headers.MoveTo(row);
+        grid_->scrollTo(gridModel_->index(std::max(0, row - std::max(0, offset)), 0), QAbstractItemView::PositionAtTop);
+    }
+    AfterHeaderQueryOpened();
+}
+
+QString TChildForm::CurrentHeaderId() const {
+    const QVariant id = gridModel_->HeaderId(grid_->CurrentRow());
+    return id.isNull() ? QString() : id.toString();
+}
+
+void TChildForm::HeadersDBGridEhCurrentRowChanged(int row) {
+    if (row >= 0 && db_.HeadersQuery.Active())
+        db_.HeadersQuery.MoveTo(row);
+    mainForm_.UpdateActions();
+}
+
+void TChildForm::HeadersDBGridEhMouseUp() {
+    multiSelected_ = grid_->SelectedRows().size() > 1;
+    mainForm_.UpdateActions();
+}
+
+void TChildForm::HeadersDBGridEhContextMenu(const QPoint& pos) {
+    mainForm_.UpdateActions();
+    QMenu menu(this);
+    menu.addAction(mainForm_.Action(CommandId::EditHeader));
+    menu.addAction(mainForm_.Action(CommandId::DeleteHeader));
+    QMenu* reports = menu.addMenu(Command(CommandId::Reports).caption);
+    for (CommandId id : {CommandId::HeadersReport, CommandId::Graphic, CommandId::CompositeGraphics})
+        reports->addAction(mainForm_.Action(id));
+    reports->setEnabled(mainForm_.Action(CommandId::Graphic)->isEnabled() ||
+                        mainForm_.Action(CommandId::CompositeGraphics)->isEnabled() ||
+                        mainForm_.Action(CommandId::HeadersReport)->isEnabled());
+    menu.exec(grid_->viewport()->mapToGlobal(pos));
+}
+
+void TChildForm::DeleteSelectedHeaders() {
+    if (!HeaderRows())
+        return;
+    // Whatever the answer and the outcome, the selection is cleared at the end.
+    auto clearSelection = qScopeGuard([this] {
+        grid_->clearSelection();
+        multiSelected_ = false;
+        mainForm_.UpdateActions();
+    });
+    QList<int> rows = grid_->SelectedRows();
+    if (rows.isEmpty()) {
+        const int current = grid_->CurrentRow() >= 0 ? grid_->CurrentRow() : db_.HeadersQuery.RecNo();
+        if (current < 0 || current >= gridModel_->rowCount())
+            return;
+        grid_->selectRow(current);
+        rows = {current};
+    }
+    const QString question = rows.size() == 1 ? QStringLiteral("Törli a kiválasztott adatsorozatot?")
+                                              : QStringLiteral("Törli a kiválasztott adatsorozatokat?");
+    if (prompts_.Ask(question, Prompts::Icon::Confirmation, Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
+        return;
+
+    QStringList ids;
+    for (int row : rows)
+        ids << gridModel_->HeaderId(row).toString();
+    int deleted = 0;
+    {
+        SuspendUpdates suspended(grid_);
+        auto resetProgress = qScopeGuard([this] { mainForm_.SetProgressPosition(0); });
+        mainForm_.SetProgressMax(ids.size() - 1);
+        try {
+            DeleteHeaders(*db_.Command(), ids, [&](int i) {
+                db_.HeadersQuery.MoveTo(rows[i]);
+                deleted = i + 1;
+                mainForm_.SetProgressPosition(i);
+            });
+        } catch (const std::exception&) {
+            // The series deleted before the failure are gone from the working copy: the window
+            // shows that and the job database counts as changed, before the failure is shown.
+            if (deleted > 0) {
+                db_.SetModified(true);
+                try {
+                    RebuildTree(QString());
+                } catch (const std::exception&) {
+                }
+            }
+            throw;
+        }
+    }
+    RebuildTree(QString());
+    db_.SetModified(true);
 }
 
 void TChildForm::closeEvent(QCloseEvent* event) {
@@ -124,5 +306,7 @@ void TChildForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The connection has gone: the grid no longer reads the header query.
+    gridModel_->Refresh();
     event->accept();
 }

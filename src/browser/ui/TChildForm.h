@@ -1,5 +1,7 @@
 #pragma once
 #include "app/ChildWindowInfo.h"
+#include "browser/HeaderGrid.h"
+#include "browser/SeriesTree.h"
 #include "jobdb/JobDatabase.h"
 
 #include <QWidget>
@@ -8,10 +10,13 @@ class Prompts;
 class QSplitter;
 class SettingsStore;
 class TMainForm;
+class THeadersDBGridEh;
+class TSeriesTreePane;
 
 // One open job database: an MDI child window of the main window. Its file state and file
 // operations are a TJobDatabase; the window shows them (caption, cursor, progress) and passes
-// them on to the main window. The series tree and the header grid live in its two panes.
+// them on to the main window. The left pane holds the grouping bar and the series tree, whose
+// selected node filters the header query; the right pane is the header grid over that query.
 class TChildForm : public QWidget, public ChildWindowInfo, public TJobDatabaseHost {
     Q_OBJECT
 public:
@@ -47,18 +52,52 @@ public:
     void UpdateActions() override;
     void CaptionChanged(const QString& caption) override;
     void HeaderQueryOpened(bool hasRows) override;
+    // Rebuilds the series tree from the database and selects the group of the series `headerId`
+    // (empty, or a series that is gone: "Összes"), which applies its filter to the header query.
+    void RebuildTree(const QString& headerId) override;
 
-    QWidget* TreePane() const { return treePane_; }
-    QWidget* GridPane() const { return gridPane_; }
+    // Deletes the selected series (the current one when none is selected) after asking; the
+    // delete command of the main window and the grid's context menu call it. Failures propagate.
+    void DeleteSelectedHeaders();
+
+    // The selection of a tree node: applies its filter to the header query.
+    void TreeViewChange(const TSeriesNode* node);
+    // The end of a drag in the grouping bar: regroups the tree in the new order.
+    void SeqHeaderControlSectionEndDrag(const TGroupOrder& order);
+    // The sort markers of the grid changed: rewrites the order line, keeping the position.
+    void HeadersDBGridEhSortMarkersChanged(const TSortMarkers& markers);
+
+    TSeriesTree& SeriesTree() { return tree_; }
+    TSeriesTreePane* TreePane() const { return treePane_; }
+    THeadersDBGridEh* Grid() const { return grid_; }
+    THeaderGridModel* GridModel() const { return gridModel_; }
+    // header_id of the grid's current row, empty when there is none.
+    QString CurrentHeaderId() const;
+
+signals:
+    // A row of the header grid was double-clicked: the header of the current series is to be
+    // edited. The header editing dialog connects here when it is part of the program.
+    void EditCurrentHeaderRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void AfterHeaderQueryOpened();
+    void HeadersDBGridEhCurrentRowChanged(int row);
+    void HeadersDBGridEhMouseUp();
+    void HeadersDBGridEhContextMenu(const QPoint& pos);
+    // Closes and opens the header query through `change`, with the grid reset around it.
+    void ReopenHeaders(const std::function<void()>& change);
+
     TMainForm& mainForm_;
+    Prompts& prompts_;
     TJobDatabase db_;
+    TSeriesTree tree_;
     QSplitter* splitter_ = nullptr;
-    QWidget* treePane_ = nullptr;
-    QWidget* gridPane_ = nullptr;
+    TSeriesTreePane* treePane_ = nullptr;
+    THeaderGridModel* gridModel_ = nullptr;
+    THeadersDBGridEh* grid_ = nullptr;
+    bool multiSelected_ = false;
     int busyDepth_ = 0;
 };

@@ -1,0 +1,88 @@
+#pragma once
+#include "browser/HeaderGrid.h"
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <vector>
+
+// Title row of the header grid: shows a numbered marker on every sorted column and turns clicks
+// on titles into new markers (a click sets one column or turns its direction, a control-click
+// adds one).
+class TSortHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TSortHeaderView(QWidget* parent = nullptr);
+
+    const TSortMarkers& Markers() const { return markers_; }
+    // Sets the markers without telling anyone.
+    void SetMarkers(const TSortMarkers& markers);
+    // A click on the title of `column`, as the mouse gives it.
+    void ClickTitle(int column, bool control);
+
+signals:
+    void MarkersChanged(const TSortMarkers& markers);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    TSortMarkers markers_;
+    int pressed_ = -1;
+    QPoint pressPos_;
+};
+
+// Draws the cells of the header grid: the pale green current row and the result column with its
+// picture; a cut text shows whole as a tool tip.
+class THeaderCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// The header grid of a job database window: one read-only row per series of the header query,
+// whole-row selection of several rows with control and shift, incremental search in the current
+// column, columns scaled together to the grid's width.
+class THeadersDBGridEh : public QTableView {
+    Q_OBJECT
+public:
+    explicit THeadersDBGridEh(THeaderGridModel& model, QWidget* parent = nullptr);
+
+    THeaderGridModel& GridModel() const { return model_; }
+    TSortHeaderView* SortHeader() const { return header_; }
+    // Rows selected, in the order of the selection.
+    QList<int> SelectedRows() const;
+    int CurrentRow() const;
+    // Makes `row` the current row (selecting nothing); -1 clears it.
+    void SetCurrentRow(int row);
+    // Fits the columns to the grid's width, keeping their proportions and minimum widths.
+    void FitColumns();
+
+signals:
+    // The current row moved.
+    void CurrentRowChanged(int row);
+    // A mouse button was released over the rows.
+    void MouseReleased();
+    // A row was double-clicked.
+    void RowDoubleClicked(int row);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    THeaderGridModel& model_;
+    TSortHeaderView* header_;
+    std::vector<double> weights_;
+    bool fitting_ = false;
+};
