@@ -189,9 +189,16 @@ TSeriesNode* TSeriesTree::Rebuild(const QString& headerId) {
     top_.push_back(std::move(all));
     top_.push_back(std::move(fresh));
 
+    // The texts of a level's filters are made once and shared by its nodes.
     std::array<const GroupKey*, 3> keys{};
-    for (int i = 0; i < 3; ++i)
+    std::array<QString, 3> conditions, nullConditions, paramNames;
+    for (int i = 0; i < 3; ++i) {
         keys[i] = &Key(order_[i]);
+        const QLatin1String expression(keys[i]->expression), column(keys[i]->column);
+        conditions[i] = QStringLiteral("and %1=:%2").arg(expression, column);
+        nullConditions[i] = QStringLiteral("and %1 is null").arg(expression);
+        paramNames[i] = column;
+    }
 
     TSeriesNode* chosen = nullptr;
     std::array<std::optional<QVariant>, 3> remembered;
@@ -228,11 +235,10 @@ TSeriesNode* TSeriesTree::Rebuild(const QString& headerId) {
                 node->Text = value.toString();
             // A group whose key is empty in the database still lists its series.
             if (value.isNull()) {
-                node->Filter.Condition = QStringLiteral("and %1 is null").arg(QLatin1String(key.expression));
+                node->Filter.Condition = nullConditions[i];
             } else {
-                node->Filter.Condition =
-                    QStringLiteral("and %1=:%2").arg(QLatin1String(key.expression), QLatin1String(key.column));
-                node->Filter.ParamName = QLatin1String(key.column);
+                node->Filter.Condition = conditions[i];
+                node->Filter.ParamName = paramNames[i];
                 node->Filter.ParamValue = key.picture == tpDay ? QVariant(value.toDouble()) : QVariant(value.toString());
             }
             if (isTarget) {

@@ -1,0 +1,180 @@
+// The series tree and the header grid on a large job database: 10,000 series of 200 customers
+// over two years. Each benchmark times the program's operation and, in the same iteration, the
+// raw SQLite run of the same statement (prepare, step, read every column) as the baseline; the
+// counters give both in milliseconds and their ratio.
+#include "browser/HeaderGrid.h"
+#include "browser/SeriesTree.h"
+#include "common/DateTimeValue.h"
+#include "common/Prompts.h"
+#include "jobdb/DbConnection.h"
+#include "jobdb/JobDatabase.h"
+#include "jobdb/SchemaScripts.h"
+#include "jobdb/SqlDialect.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+class SilentPrompts : public Prompts {
+public:
+    void ShowMessage(const QString&, Icon) override {}
+    Answer Ask(const QString&, Icon, Buttons) override { return Answer::Yes; }
+    std::optional<QString> AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> AskOpenFileName(const QString&) override { return {}; }
+};
+
+constexpr int kSeries = 10000;
+constexpr int kCustomers = 200;
+
+// The job database, made once per run.
+struct BigDatabase {
+    QTemporaryDir dir;
+    std::unique_ptr<DbConnection> connection;
+
+    BigDatabase() {
+        const QString path = dir.filePath(QStringLiteral("big.tvd"));
+        DbConnection::CreateDatabase(path);
+        connection = std::make_unique<DbConnection>(path);
+        DbCommand command(*connection);
+        SilentPrompts prompts;
+        SchemaScripts::CreateSchema(command, prompts);
+        QRandomGenerator random(20090305);
+        DbTransaction transaction(*connection);
+        QStringList ids;
+        for (int c = 1; c <= kCustomers; ++c) {
+            const QString id = QStringLiteral("{%1-0000-4000-8000-%2}")
+                                   .arg(random.generate(), 8, 16, QLatin1Char('0'))
+                                   .arg(c, 12, 10, QLatin1Char('0'))
+                                   .toUpper();
+            connection->Execute(QStringLiteral("insert into users (user_id, name, street, PLZ, ort) "
+                                               "values (:id, :name, :street, :plz, :ort)"),
+                                {{"id", id},
+                                 {"name", QStringLiteral("Ügyfél %1 Kft.").arg(c)},
+                                 {"street", QStringLiteral("Fő utca %1").arg(c)},
+                                 {"plz", QString::number(1000 + c)},
+                                 {"ort", QStringLiteral("Város %1").arg(c % 37)}});
+            ids << id;
+        }
+        const double first = DateTimeValue::FromDate(2009, 1, 1);
+        DbCommand insert(*connection);
+        insert.SetText(QStringLiteral("insert into headers (head_date, user_id, result_id, param_id, project_number, "
+                                      "punit_id, tunit_id, comment) values (:d, :u, :r, :p, :pn, 1, 1, :c)"));
+        for (int s = 0; s < kSeries; ++s) {
+            const int customer = static_cast<int>(random.bounded(kCustomers + 1));
+            insert.SetParam(QStringLiteral("d"), first + random.bounded(730.0));
+            insert.SetParam(QStringLiteral("u"), customer == kCustomers ? QStringLiteral("{00000000-0000-0000-0000-000000000000}")
+                                                                       : ids[customer]);
+            insert.SetParam(QStringLiteral("r"), static_cast<int>(random.bounded(3)));
+            insert.SetParam(QStringLiteral("p"), static_cast<int>(1 + random.bounded(23)));
+            insert.SetParam(QStringLiteral("pn"), QStringLiteral("P-%1").arg(random.bounded(40), 3, 10, QLatin1Char('0')));
+            insert.SetParam(QStringLiteral("c"), QStringLiteral("megjegyzés %1").arg(s));
+            insert.Execute();
+        }
+        transaction.Commit();
+    }
+};
+
+BigDatabase& Database() {
+    static BigDatabase db;
+    return db;
+}
+
+// Raw SQLite run of a statement in the program's dialect: prepare, bind, step, read every column.
+double RawMs(DbConnection& connection, const DbQuery& query) {
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3* db = connection.Handle();
+    const QByteArray sql = SqlDialect::Translate(query.Text()).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    const int columns = sqlite3_column_count(stmt);
+    qint64 sink = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
+                sink += sqlite3_column_bytes(stmt, c);
+            else
+                sink += sqlite3_column_int64(stmt, c);
+        }
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(sink);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Report(benchmark::State& state, double ms, double raw, int iterations) {
+    state.counters["ms"] = ms / iterations;
+    state.counters["raw_sqlite_ms"] = raw / iterations;
+    state.counters["ratio"] = ms / raw;
+}
+
+// RebuildTree: the tree query run and every node built with its filter.
+void BM_RebuildTree(benchmark::State& state) {
+    BigDatabase& big = Database();
+    TSeriesTree tree;
+    tree.TreeQuery.SetConnection(big.connection.get());
+    double ms = 0, raw = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(tree.Rebuild(QString()));
+        const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(t / 1000.0);
+        ms += t;
+        raw += RawMs(*big.connection, tree.TreeQuery);
+        ++n;
+    }
+    Report(state, ms, raw, n);
+}
+BENCHMARK(BM_RebuildTree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Selecting "Összes": the header query closed, its filter line written, opened again, and every
+// cell of the grid model read as the grid shows it.
+void BM_AllFilterWithGridFilled(benchmark::State& state) {
+    BigDatabase& big = Database();
+    DbQuery results(big.connection.get(), {QStringLiteral("select * from results")});
+    DbQuery prufParams(big.connection.get(), {QStringLiteral("select * from PrufParams")});
+    DbQuery headers(big.connection.get(), HeaderQueryLines());
+    results.Open();
+    prufParams.Open();
+    headers.Open();
+    TSeriesTree tree;
+    tree.TreeQuery.SetConnection(big.connection.get());
+    const TSeriesNode* all = tree.Rebuild(QString());
+    THeaderGridModel model(headers, results, prufParams);
+    double ms = 0, raw = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        model.Reopen([&] { ApplyFilter(all, headers); });
+        qint64 sink = 0;
+        for (int r = 0; r < model.rowCount(); ++r)
+            for (int c = 0; c < model.columnCount(); ++c)
+                sink += model.data(model.index(r, c)).toString().size();
+        benchmark::DoNotOptimize(sink);
+        const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(t / 1000.0);
+        ms += t;
+        raw += RawMs(*big.connection, headers);
+        ++n;
+    }
+    state.counters["rows"] = model.rowCount();
+    Report(state, ms, raw, n);
+}
+BENCHMARK(BM_AllFilterWithGridFilled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
