@@ -72,21 +72,22 @@ void TSortHeaderView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TSortHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-    const int position = FindPosition(markers_, logicalIndex);
-    if (position < 0 || rect.width() < kMarkerWidth + 8) {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        return;
-    }
+    const int position = rect.width() < kMarkerWidth + 8 ? -1 : FindPosition(markers_, logicalIndex);
     QStyleOptionHeader opt;
     initStyleOption(&opt);
     initStyleOptionForIndex(&opt, logicalIndex);
     opt.rect = rect;
     painter->save();
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    // The title, cut with an ellipsis where it does not fit beside the marker.
     QStyleOptionHeader label = opt;
-    label.rect = rect.adjusted(2, 0, -kMarkerWidth, 0);
+    label.rect = rect.adjusted(2, 0, position >= 0 ? -kMarkerWidth : -2, 0);
     label.text = fontMetrics().elidedText(opt.text, Qt::ElideRight, label.rect.width() - 4);
     style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+    if (position < 0) {
+        painter->restore();
+        return;
+    }
 
     // The marker: a triangle pointing up (ascending) or down (descending) and the position.
     const bool descending = markers_[static_cast<size_t>(position)].descending;
