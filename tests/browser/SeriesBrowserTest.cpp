@@ -12,6 +12,7 @@
 #include "jobdb/JobDatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -192,6 +193,21 @@ TEST_F(SeriesBrowserTest, TitleClicksSortKeepingFilterAndCurrentSeries) {
     EXPECT_TRUE(child->Grid()->SortHeader()->Markers().empty());
     EXPECT_EQ(OrderLine(), "order by head_date, name, street, PLZ");
     EXPECT_EQ(GridIds(), (QList<qint64>{a1, a2}));
+}
+
+TEST_F(SeriesBrowserTest, TypingSearchesTheCurrentColumn) {
+    Open();
+    THeadersDBGridEh* grid = child->Grid();
+    grid->setFocus();
+    grid->setCurrentIndex(child->GridModel()->index(0, HeaderColumnIndex("name")));
+    QTest::keyClicks(grid, "B");
+    EXPECT_EQ(child->CurrentHeaderId(), QString::number(b1));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    grid->setCurrentIndex(child->GridModel()->index(0, HeaderColumnIndex("project_number")));
+    QTest::keyClicks(grid, "9");
+    EXPECT_EQ(child->CurrentHeaderId(), QString::number(u1));
+    // The query's current row follows the grid.
+    EXPECT_EQ(child->CurrentKind(), 17);
 }
 
 TEST_F(SeriesBrowserTest, SelectingTwoRowsDisablesEditingButNotDeleting) {

@@ -2,7 +2,9 @@
 
 #include "browser/ui/BrowserPictures.h"
 
+#include <QPainter>
 #include <QScopeGuard>
+#include <QStyleOptionHeader>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -92,6 +94,18 @@ TSeqHeaderControl::TSeqHeaderControl(QWidget* parent)
             resizeSection(2, qBound(kProjectMinWidth, size, kProjectMaxWidth));
     });
     connect(this, &QHeaderView::sectionMoved, this, [this] { emit SectionEndDrag(Order()); });
+}
+
+void TSeqHeaderControl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    initStyleOptionForIndex(&opt, logicalIndex);
+    opt.rect = rect;
+    const int room = rect.width() - 8 - (opt.icon.isNull() ? 0 : 20);
+    opt.text = fontMetrics().elidedText(opt.text, Qt::ElideRight, std::max(0, room));
+    painter->save();
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->restore();
 }
 
 TGroupOrder TSeqHeaderControl::Order() const {

@@ -47,6 +47,10 @@ signals:
     // A section was dropped at a new place.
     void SectionEndDrag(const TGroupOrder& order);
 
+protected:
+    // Captions that do not fit end in an ellipsis.
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
 private:
     QStandardItemModel* sections_;
 };
