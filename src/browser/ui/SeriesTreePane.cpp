@@ -87,7 +87,7 @@ TSeqHeaderControl::TSeqHeaderControl(QWidget* parent)
     setSectionResizeMode(1, QHeaderView::Stretch);
     setSectionResizeMode(2, QHeaderView::Interactive);
     setStretchLastSection(false);
-    resizeSection(2, 60);
+    resizeSection(2, 45);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(this, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (logical == 2 && (size < kProjectMinWidth || size > kProjectMaxWidth))
@@ -101,7 +101,7 @@ void TSeqHeaderControl::paintSection(QPainter* painter, const QRect& rect, int l
     initStyleOption(&opt);
     initStyleOptionForIndex(&opt, logicalIndex);
     opt.rect = rect;
-    const int room = rect.width() - 8 - (opt.icon.isNull() ? 0 : 20);
+    const int room = rect.width() - 6 - (opt.icon.isNull() ? 0 : 18);
     opt.text = fontMetrics().elidedText(opt.text, Qt::ElideRight, std::max(0, room));
     painter->save();
     style()->drawControl(QStyle::CE_Header, &opt, painter, this);
