@@ -156,6 +156,14 @@ TEST_F(OtherProcess, KilledDuringSaveLeavesACompleteFile) {
         const QString line = WaitForLine(saver, QStringLiteral("saving %1").arg(round));
         ASSERT_FALSE(line.isEmpty()) << saver.readAllStandardError().toStdString();
         Kill(saver);
+        // On a busy machine the saver may have gone on before the kill reached it: the last
+        // save it announced is the one that was killed.
+        int killedSave = round;
+        while (saver.canReadLine()) {
+            const QString more = QString::fromUtf8(saver.readLine()).trimmed();
+            if (more.startsWith(QStringLiteral("saving ")))
+                killedSave = more.mid(7).toInt();
+        }
 
         DbConnection c(file);
         EXPECT_EQ(c.SelectValue("pragma integrity_check").toString(), "ok") << "round " << round;
@@ -163,7 +171,8 @@ TEST_F(OtherProcess, KilledDuringSaveLeavesACompleteFile) {
         // Each save adds one row: the file holds the rows of the last completed save or those
         // of the save that was killed.
         const int rows = c.SelectValue("select count(*) from headers where head_date > 0").toInt();
-        EXPECT_TRUE(rows == before + round - 1 || rows == before + round) << "round " << round << ": " << rows;
+        EXPECT_TRUE(rows == before + killedSave - 1 || rows == before + killedSave)
+            << "round " << round << ", killed in save " << killedSave << ": " << rows;
         before = rows;
         EXPECT_TRUE(TJobDatabase::IsDatabaseFree(file, prompts));
     }
