@@ -1,0 +1,26 @@
+#include "upload/IdentLines.h"
+
+#include "common/DateTimeValue.h"
+#include "common/Win1250.h"
+
+namespace IdentLines {
+TLines Defaults() {
+    return {QString::fromUtf8("Brekstal Szerelő Kft."), QString::fromUtf8("Fő utca 12."),
+            QStringLiteral("1111 Budapest"), QStringLiteral("Tel.: +36 1 234 5678")};
+}
+
+QString Limited(const QString& line) { return line.left(MaxLength); }
+
+QDateTime SentClock(const QDateTime& pressed) { return pressed.addSecs(ClockLeadSeconds); }
+
+std::unique_ptr<TXxInformation> SendInformation(const TLines& lines, const QDateTime& pressed) {
+    auto info = std::make_unique<TXxInformation>();
+    info->BlockCount = 1;
+    QByteArray* targets[Count] = {&info->Line1, &info->Line2, &info->Line3, &info->Line4};
+    for (int i = 0; i < Count; ++i)
+        *targets[i] = EncodeWin1250(Limited(lines[size_t(i)]));
+    info->DeviceNumber = 0;
+    info->DeviceTime = DateTimeValue::FromDateTime(SentClock(pressed));
+    return info;
+}
+} // namespace IdentLines

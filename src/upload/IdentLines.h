@@ -1,0 +1,30 @@
+#pragma once
+// The four ident lines that the instrument prints on its records, and the block that sends
+// them to the instrument together with the PC clock.
+#include "device/XxDatas.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+namespace IdentLines {
+constexpr int Count = 4;
+constexpr int MaxLength = 24; // characters per line, as the instrument prints them
+// How far the clock sent runs ahead of the moment the user pressed the send button: the time
+// the transfer needs until the instrument takes the value over.
+constexpr int ClockLeadSeconds = 10;
+
+using TLines = std::array<QString, Count>;
+
+// The four lines written on the first opening: the address of the deployment's organisation.
+TLines Defaults();
+// A line as the dialog takes it: its first 24 characters.
+QString Limited(const QString& line);
+// The clock value sent for a send pressed at `pressed`.
+QDateTime SentClock(const QDateTime& pressed);
+// The transfer of a send: one block, the lines (Windows-1250, as the instrument holds text),
+// device number 0, the clock value taken at `pressed` plus the lead.
+std::unique_ptr<TXxInformation> SendInformation(const TLines& lines, const QDateTime& pressed);
+} // namespace IdentLines
