@@ -1,6 +1,7 @@
 #include "upload/IdentLines.h"
 
 #include "common/DateTimeValue.h"
+#include "common/IniFile.h"
 #include "common/Win1250.h"
 
 namespace IdentLines {
@@ -22,5 +23,25 @@ std::unique_ptr<TXxInformation> SendInformation(const TLines& lines, const QDate
     info->DeviceNumber = 0;
     info->DeviceTime = DateTimeValue::FromDateTime(SentClock(pressed));
     return info;
+}
+QString Section() { return QStringLiteral("Ident"); }
+
+QString Key(int index) { return QStringLiteral("Line%1").arg(index + 1); }
+
+TLines Load(TIniFile& ini) {
+    const TLines defaults = Defaults();
+    if (!ini.Exists())
+        Save(ini, defaults);
+    TLines lines;
+    for (int i = 0; i < Count; ++i)
+        lines[size_t(i)] = Limited(ini.ReadString(Section(), Key(i), defaults[size_t(i)]));
+    return lines;
+}
+
+void Save(TIniFile& ini, const TLines& lines) {
+    QList<std::pair<QString, QString>> values;
+    for (int i = 0; i < Count; ++i)
+        values.append({Key(i), lines[size_t(i)]});
+    ini.WriteStrings(Section(), values);
 }
 } // namespace IdentLines

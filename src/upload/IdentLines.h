@@ -9,6 +9,8 @@
 #include <array>
 #include <memory>
 
+class TIniFile;
+
 namespace IdentLines {
 constexpr int Count = 4;
 constexpr int MaxLength = 24; // characters per line, as the instrument prints them
@@ -27,4 +29,13 @@ QDateTime SentClock(const QDateTime& pressed);
 // The transfer of a send: one block, the lines (Windows-1250, as the instrument holds text),
 // device number 0, the clock value taken at `pressed` plus the lead.
 std::unique_ptr<TXxInformation> SendInformation(const TLines& lines, const QDateTime& pressed);
+
+// Section "Ident", keys "Line1" to "Line4".
+QString Section();
+QString Key(int index); // index 0 to 3
+// Reads the four lines, each limited to 24 characters. A missing INI file is first created with
+// the four default lines.
+TLines Load(TIniFile& ini);
+// Writes the four lines as given.
+void Save(TIniFile& ini, const TLines& lines);
 } // namespace IdentLines

@@ -6,6 +6,8 @@
 #include "app/UniqueApplication.h"
 #include "app/VersionInfo.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/TransferCommands.h"
+#include "device/ui/XxForms.h"
 #include "browser/ui/TChildForm.h"
 #include "common/AppError.h"
 #include "common/Prompts.h"
@@ -54,6 +56,7 @@ TMainForm::TMainForm(Prompts& prompts, SettingsStore& settings, QWidget* parent)
     setCentralWidget(mdi_);
     connect(mdi_, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateActions);
 
+    transfer_ = new TTransferCommands(*this, prompts_);
     CreateActions();
     CreateMenus();
     CreateToolBar();
@@ -110,6 +113,10 @@ void TMainForm::CreateActions() {
     connect(actions_.at(CommandId::DeleteHeader), &QAction::triggered, this,
             &TMainForm::DeleteHeaderActionExecute);
     connect(actions_.at(CommandId::About), &QAction::triggered, this, &TMainForm::AboutActionExecute);
+    connect(actions_.at(CommandId::GetData), &QAction::triggered, transfer_,
+            &TTransferCommands::GetDataActionExecute);
+    connect(actions_.at(CommandId::Ident), &QAction::triggered, transfer_,
+            &TTransferCommands::IdentActionExecute);
     connect(actions_.at(CommandId::Exit), &QAction::triggered, this, &QWidget::close);
 }
 
@@ -423,6 +430,11 @@ void TMainForm::ChildWindowClosed() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // A running transfer stores into a job database window: the program waits for its end.
+    if (transfer_->XxForm().Running()) {
+        event->ignore();
+        return;
+    }
     // Every job database window is asked; the first that refuses keeps the program running.
     for (QMdiSubWindow* sub : mdi_->subWindowList()) {
         if (!sub->close()) {

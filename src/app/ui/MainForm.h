@@ -18,6 +18,7 @@ class QMenu;
 class QProgressBar;
 class SettingsStore;
 class TChildForm;
+class TTransferCommands;
 class TUniqueApplication;
 
 // The program's frame window: an MDI frame whose child windows are the open job databases. It
@@ -71,6 +72,13 @@ public:
     // showing.
     void RecoverOpenedFiles();
 
+    // New and Open as the menu runs them (the Get data command runs them too).
+    void CreateNewActionExecute();
+    void OpenDatabaseActionExecute();
+
+    // The commands that talk to the instrument, with their progress window and dialogs.
+    TTransferCommands& Transfer() const { return *transfer_; }
+
 signals:
     // The restore of leftover working copies after the first showing has run.
     void FirstShowDone();
@@ -93,8 +101,6 @@ private:
     void TakeNextHandOver();
     void BringToFront();
 
-    void CreateNewActionExecute();
-    void OpenDatabaseActionExecute();
     void SaveDatabaseActionExecute();
     void SaveAsActionExecute();
     // Runs a command of the active job database window and shows its failure.
@@ -108,6 +114,7 @@ private:
     Prompts& prompts_;
     SettingsStore& settings_;
     QMdiArea* mdi_ = nullptr;
+    TTransferCommands* transfer_ = nullptr;
     std::map<CommandId, QAction*> actions_;
     QMenu* fileMenu_ = nullptr;
     QMenu* windowMenu_ = nullptr;

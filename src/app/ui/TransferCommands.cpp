@@ -2,6 +2,9 @@
 
 #include "app/ui/MainForm.h"
 #include "browser/ui/TChildForm.h"
+#include "common/AppError.h"
+#include "common/IniFile.h"
+#include "common/Paths.h"
 #include "common/Prompts.h"
 #include "common/ui/OverrideCursorGuard.h"
 #include "device/ui/KXListe.h"
@@ -10,6 +13,7 @@
 #include "upload/ui/AfterCheckSysTime.h"
 #include "upload/ui/BeforeSendToDevice.h"
 #include "upload/ui/CheckSysTime.h"
+#include "upload/ui/IdentBlock.h"
 #include "upload/ui/OpenBaseTrasferDialog.h"
 
 #include <optional>
@@ -123,4 +127,19 @@ void TTransferCommands::SendIdent(const IdentLines::TLines& lines, const QDateTi
     xxForm_->StartSend(std::move(information));
 }
 
-void TTransferCommands::IdentActionExecute() {}
+void TTransferCommands::IdentActionExecute() {
+    // Every opening reads the INI file anew. A file that cannot be written (the defaults of a
+    // first opening, a save) is reported instead of ending the program.
+    try {
+        TIniFile ini(Paths::IniFile());
+        TIdentBlockForm form(
+            ini,
+            [this](const IdentLines::TLines& lines, const QDateTime& pressed) {
+                SendIdent(lines, pressed);
+            },
+            checkSystemTime_->SetDateTimeAction(), &mainForm_, *clock_);
+        form.exec();
+    } catch (const EAppError& e) {
+        prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
+    }
+}

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TCountdownDialog::TCountdownDialog(QWidget* parent, TDialogClock& clock)
