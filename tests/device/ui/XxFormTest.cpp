@@ -6,6 +6,7 @@
 #include "device/ui/XxAnimation.h"
 #include "device/ui/XxForms.h"
 #include "support/ModalDriver.h"
+#include "support/XxFormWait.h"
 #include "upload/ui/BeforeSendToDevice.h"
 
 #include <QCloseEvent>
@@ -30,9 +31,7 @@ protected:
         form.OnNotify = [this](bool success) { notifications.push_back(success); };
     }
     // Waits until the window has handled the end of the transfer.
-    bool WaitEnded() {
-        return QTest::qWaitFor([this] { return !form.Running() && form.LastResult() != -99; }, 20000);
-    }
+    bool WaitEnded() { return WaitTransferEnded(form); }
     QString LastLine() const { return form.LogText(form.LogCount() - 1); }
     int LastIcon() const { return form.LogIcon(form.LogCount() - 1); }
 
