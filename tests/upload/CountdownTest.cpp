@@ -68,6 +68,8 @@ struct DialogCase {
     std::function<std::unique_ptr<TCountdownDialog>(TDialogClock&, Prompts&)> make;
 };
 
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+
 class CountdownDialogCases : public ::testing::TestWithParam<DialogCase> {
 protected:
     TManualDialogClock clock;

@@ -151,31 +151,24 @@ TEST_F(XxFormTest, SendStartsOnlyAfterTheCountdownEndsWithOk) {
 
     TSimulatedLink link(DemoImage());
     Use(link);
-    auto info = std::make_unique<TXxInformation>();
-    info->BlockCount = 1;
-    info->Line1 = "Brekstal";
-    info->SerialNumber = "ZI0001";
-    {
+    // The send, with the countdown ended by the given button.
+    const auto send = [&](const char* button) {
+        auto info = std::make_unique<TXxInformation>();
+        info->BlockCount = 1;
+        info->Line1 = "Brekstal";
+        info->SerialNumber = "ZI0001";
         ModalDriver driver;
-        driver.Expect("BeforeSendTo_Device", ModalDriver::Click("AbbruchBtn"));
+        driver.Expect("BeforeSendTo_Device", ModalDriver::Click(button));
         form.StartSend(std::move(info));
         EXPECT_TRUE(driver.Done());
-    }
+    };
+    send("AbbruchBtn");
     QTest::qWait(20);
     EXPECT_FALSE(form.Running());
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(link.Simulator->BytesReceived(), 0);
 
-    info = std::make_unique<TXxInformation>();
-    info->BlockCount = 1;
-    info->Line1 = "Brekstal";
-    info->SerialNumber = "ZI0001";
-    {
-        ModalDriver driver;
-        driver.Expect("BeforeSendTo_Device", ModalDriver::Click("WeiterBTN"));
-        form.StartSend(std::move(info));
-        EXPECT_TRUE(driver.Done());
-    }
+    send("WeiterBTN");
     ASSERT_TRUE(WaitEnded());
     EXPECT_EQ(form.LastResult(), 1);
     ASSERT_TRUE(link.Simulator->IdentReceived());
