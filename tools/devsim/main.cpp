@@ -25,9 +25,10 @@ void OnSignal(int) {
 
 int Usage() {
     QTextStream(stderr)
-        << "Usage: tamvik-devsim [--scenario FILE] [--fast] [--once] [--fault NAME=VALUE]...\n"
+        << "Usage: tamvik-devsim [--scenario FILE] [--fast] [--baud N] [--once] [--fault NAME=VALUE]...\n"
            "  --scenario FILE   scenario (JSON); default: the demo scenario\n"
            "  --fast            no 9,600 baud pacing\n"
+           "  --baud N          paced as a line of N baud instead of 9,600\n"
            "  --once            end after one exchange (or a pulled cable)\n"
            "  --fault NAME=N    nak, corruptBlock, corruptTimes, silent, greetingReply, "
            "earlyLastBlock,\n"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     QString scenarioPath = QStringLiteral(":/demo/scenario.json");
     bool paced = true;
     bool once = false;
+    int baud = 9600;
     QJsonObject faults;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
@@ -64,6 +66,11 @@ int main(int argc, char** argv) {
             scenarioPath = args.takeFirst();
         } else if (arg == "--fast") {
             paced = false;
+        } else if (arg == "--baud" && !args.isEmpty()) {
+            bool ok = false;
+            baud = args.takeFirst().toInt(&ok);
+            if (!ok || baud <= 0)
+                return Usage();
         } else if (arg == "--once") {
             once = true;
         } else if (arg == "--fault" && !args.isEmpty()) {
@@ -85,6 +92,7 @@ int main(int argc, char** argv) {
         ReadFaults(faults, scenario.Faults);
         auto simulator = std::make_shared<TInstrumentSimulator>(scenario.Image(), scenario.Faults);
         TPtySimulator pty(simulator, paced);
+        pty.ByteMs = 10.0 * 1000.0 / baud;
         pty.Open();
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);

@@ -35,7 +35,7 @@ void MakeRaw(int fd) {
 } // namespace
 
 TPtySimulator::TPtySimulator(std::shared_ptr<TInstrumentSimulator> simulator, bool paced)
-    : simulator_(std::move(simulator)), paced_(paced) {}
+    : ByteMs(TSimPortBackend::ByteMs), simulator_(std::move(simulator)), paced_(paced) {}
 
 TPtySimulator::~TPtySimulator() {
     if (slave_ >= 0)
@@ -63,7 +63,7 @@ QString TPtySimulator::PortsEntry(const QByteArray& serial, const QByteArray& de
 }
 
 void TPtySimulator::Run(const std::atomic<bool>& stop, bool once) {
-    const double byteMs = paced_ ? TSimPortBackend::ByteMs : 0.0;
+    const double byteMs = paced_ ? ByteMs : 0.0;
     struct Timed {
         uint8_t byte;
         double due;

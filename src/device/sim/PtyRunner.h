@@ -16,6 +16,10 @@ public:
     TPtySimulator(const TPtySimulator&) = delete;
     TPtySimulator& operator=(const TPtySimulator&) = delete;
 
+    // Line time of one byte when paced; 9,600 baud 8N1 unless set otherwise (the demo runs the
+    // line faster so that a receive takes seconds, not half a minute).
+    double ByteMs;
+
     // Creates the pseudo-terminal; throws EAppError when that fails.
     void Open();
     // File name of the device side, for example /dev/pts/7.
