@@ -29,15 +29,36 @@ void DbQuery::Run() {
     const int columns = sqlite3_column_count(stmt.get());
     for (int c = 0; c < columns; ++c)
         fields << QString::fromUtf8(sqlite3_column_name(stmt.get(), c));
-    std::vector<QVariant> values;
+    std::vector<Cell> cells;
+    QByteArray bytes;
     int rows = 0;
-    while (DbDetail::Step(db, stmt.get(), sql)) {
-        for (int c = 0; c < columns; ++c)
-            values.push_back(DbDetail::ColumnValue(stmt.get(), c));
+    sqlite3_stmt* st = stmt.get();
+    while (DbDetail::Step(db, st, sql)) {
+        for (int c = 0; c < columns; ++c) {
+            Cell cell{};
+            cell.type = sqlite3_column_type(st, c);
+            switch (cell.type) {
+            case SQLITE_INTEGER: cell.integer = sqlite3_column_int64(st, c); break;
+            case SQLITE_FLOAT: cell.real = sqlite3_column_double(st, c); break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const char* data = cell.type == SQLITE_TEXT
+                                       ? reinterpret_cast<const char*>(sqlite3_column_text(st, c))
+                                       : static_cast<const char*>(sqlite3_column_blob(st, c));
+                cell.size = sqlite3_column_bytes(st, c);
+                cell.offset = bytes.size();
+                bytes.append(data, cell.size);
+                break;
+            }
+            default: break;
+            }
+            cells.push_back(cell);
+        }
         ++rows;
     }
     fields_ = std::move(fields);
-    values_ = std::move(values);
+    cells_ = std::move(cells);
+    bytes_ = std::move(bytes);
     rowCount_ = rows;
     active_ = true;
 }
@@ -51,7 +72,8 @@ void DbQuery::Open() {
 void DbQuery::Close() {
     active_ = false;
     fields_.clear();
-    values_.clear();
+    cells_.clear();
+    bytes_.clear();
     rowCount_ = 0;
     current_ = 0;
 }
@@ -82,6 +104,14 @@ QVariant DbQuery::Field(int column) const {
     return Value(current_, column);
 }
 
-const QVariant& DbQuery::Value(int row, int column) const {
-    return values_.at(static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(column));
+QVariant DbQuery::Value(int row, int column) const {
+    const Cell& cell = cells_.at(static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(column));
+    switch (cell.type) {
+    case SQLITE_INTEGER: return QVariant(cell.integer);
+    case SQLITE_FLOAT: return QVariant(cell.real);
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(bytes_.constData() + cell.offset, cell.size));
+    case SQLITE_BLOB: return QVariant(bytes_.mid(cell.offset, cell.size));
+    default: return QVariant();
+    }
 }

@@ -62,7 +62,7 @@ public:
     QVariant FieldByName(const QString& name) const;
     QVariant Field(int column) const;
     // Any row, any column (a grid's model reads through this).
-    const QVariant& Value(int row, int column) const;
+    QVariant Value(int row, int column) const;
 
 private:
     void Run();
@@ -71,7 +71,19 @@ private:
     QStringList lines_;
     DbParams params_;
     QStringList fields_;
-    std::vector<QVariant> values_; // row-major
+    // The rows in a compact form, row-major: a cell holds its engine type and its number, or
+    // where its text (UTF-8) or bytes stand in `bytes_`. Values are made when they are read.
+    struct Cell {
+        int type;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
+        int size;  // bytes of a text or blob
+        union {
+            qint64 integer;
+            double real;
+            qint64 offset; // of a text or blob in bytes_
+        };
+    };
+    std::vector<Cell> cells_;
+    QByteArray bytes_;
     int rowCount_ = 0;
     int current_ = 0;
     bool active_ = false;

@@ -176,6 +176,16 @@ TEST_F(Engine, QueryLinesParametersRequeryAndCursor) {
     q.Last();
     EXPECT_EQ(q.Value(0, q.FieldIndex("ID")).toInt(), 2);
     EXPECT_EQ(q.FieldIndex("nothing"), -1);
+    // Every kind of value comes back as it was stored.
+    DbQuery kinds(db.get(), {"select x'00ff41' as b, 2.5 as r, null as n, 'ő' as t, '' as e, 7 as i"});
+    kinds.Open();
+    EXPECT_EQ(kinds.FieldByName("b"), QVariant(QByteArray("\x00\xff\x41", 3)));
+    EXPECT_EQ(kinds.FieldByName("r"), QVariant(2.5));
+    EXPECT_TRUE(kinds.FieldByName("n").isNull());
+    EXPECT_EQ(kinds.FieldByName("t"), QVariant(QStringLiteral("ő")));
+    EXPECT_EQ(kinds.FieldByName("e"), QVariant(QString()));
+    EXPECT_FALSE(kinds.FieldByName("e").isNull());
+    EXPECT_EQ(kinds.FieldByName("i"), QVariant(qint64(7)));
     EXPECT_THROW(q.FieldByName("nothing"), EDbError);
 }
 
