@@ -75,6 +75,18 @@ const QVariant* DbParams::Find(const QString& name) const {
     return nullptr;
 }
 
+const QVariant* DbParams::Find(const char* utf8Name) const {
+    const QByteArrayView name(utf8Name);
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return Find(QString::fromUtf8(name));
+    const QLatin1StringView ascii(name);
+    for (const auto& [n, v] : values_)
+        if (n.compare(ascii, Qt::CaseInsensitive) == 0)
+            return &v;
+    return nullptr;
+}
+
 // ---- DbDetail
 
 namespace DbDetail {
@@ -104,10 +116,10 @@ void Bind(sqlite3* db, sqlite3_stmt* stmt, const DbParams& params, const QString
         const char* raw = sqlite3_bind_parameter_name(stmt, i);
         if (!raw)
             throw EDbError(QStringLiteral("unnamed parameter"), SQLITE_RANGE, sql);
-        const QString name = QString::fromUtf8(raw + 1);
-        const QVariant* value = params.Find(name);
+        const QVariant* value = params.Find(raw + 1);
         if (!value)
-            throw EDbError(QStringLiteral("no value given for parameter :%1").arg(name), SQLITE_RANGE, sql);
+            throw EDbError(QStringLiteral("no value given for parameter :%1").arg(QString::fromUtf8(raw + 1)),
+                           SQLITE_RANGE, sql);
         int rc = SQLITE_OK;
         if (value->isNull()) {
             rc = sqlite3_bind_null(stmt, i);

@@ -21,6 +21,9 @@ public:
     DbParams(std::initializer_list<std::pair<QString, QVariant>> values);
     void Set(const QString& name, const QVariant& value);
     const QVariant* Find(const QString& name) const;
+    // The same for a name in the engine's own form (UTF-8, without the colon); allocates nothing
+    // for the usual ASCII names, because statements run once per sample.
+    const QVariant* Find(const char* utf8Name) const;
     void Clear() { values_.clear(); }
     bool IsEmpty() const { return values_.empty(); }
 

@@ -52,7 +52,9 @@ void TJobDatabaseStoreTarget::RebuildTree(const QString& headerId) { host_.Rebui
 
 namespace StoreValues {
 double HeadDate(const TXxTable& t) {
-    const QDate date(2000 + IntegerOf(t.Year), IntegerOf(t.Month), IntegerOf(t.Day));
+    // Years 1 to 9999, as the engine's dates go.
+    const qint64 year = 2000 + qint64(IntegerOf(t.Year));
+    const QDate date(year >= 1 && year <= 9999 ? int(year) : 0, IntegerOf(t.Month), IntegerOf(t.Day));
     if (!date.isValid())
         throw EConvertError(QStringLiteral("Invalid argument to date encode"));
     return DateTimeValue::FromDate(date.year(), date.month(), date.day()) +
@@ -136,10 +138,13 @@ void StoreSeries(TStoreStatus& status, DbCommand& command, const TXxInformation&
     qint64 elapsed = 0;
     command.Params().Clear();
     command.SetText(StoreStatements::SampleInsert);
+    // The key text as the engine turns it into the column's integer, once for all samples.
+    bool numeric = false;
+    const qint64 keyNumber = key.toLongLong(&numeric);
+    command.SetParam(QStringLiteral("header_id"), numeric ? QVariant(keyNumber) : QVariant(key));
     for (qsizetype k = 0; k < n; ++k) {
         const TXxValue& v = t.Values(k);
         const double press = DecimalOf(v.Press);
-        command.SetParam(QStringLiteral("header_id"), key);
         command.SetParam(QStringLiteral("time_value"), double(elapsed) / 86400.0);
         command.SetParam(QStringLiteral("press_value"), vacuum ? -press : press);
         command.SetParam(QStringLiteral("temp_value"), DecimalOf(v.Temp));

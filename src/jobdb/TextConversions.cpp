@@ -20,13 +20,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
         QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromLatin1(text)));
 }
 
-// The parts of a decimal text, located by a strict scan.
+// The parts of a decimal text, located by a strict scan (positions into the text, so that the
+// scan allocates nothing: it runs for every sample of a transfer).
 struct DecimalParts {
     bool negative = false;
-    QByteArray intDigits;
-    QByteArray fracDigits;
-    qint64 exponent = 0;
     qsizetype numberStart = 0; // first byte after the sign
+    qsizetype intBegin = 0, intEnd = 0;
+    qsizetype fracBegin = 0, fracEnd = 0;
+    qint64 exponent = 0;
 };
 
 std::optional<DecimalParts> ScanDecimal(const QByteArray& text) {
@@ -38,14 +39,18 @@ std::optional<DecimalParts> ScanDecimal(const QByteArray& text) {
     if (i < n && (text[i] == '+' || text[i] == '-'))
         parts.negative = text[i++] == '-';
     parts.numberStart = i;
+    parts.intBegin = i;
     while (i < n && IsDigit(text[i]))
-        parts.intDigits += text[i++];
-    if (i < n && text[i] == '.') {
         ++i;
+    parts.intEnd = i;
+    parts.fracBegin = parts.fracEnd = i;
+    if (i < n && text[i] == '.') {
+        parts.fracBegin = ++i;
         while (i < n && IsDigit(text[i]))
-            parts.fracDigits += text[i++];
+            ++i;
+        parts.fracEnd = i;
     }
-    if (parts.intDigits.isEmpty() && parts.fracDigits.isEmpty())
+    if (parts.intBegin == parts.intEnd && parts.fracBegin == parts.fracEnd)
         return std::nullopt;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
@@ -114,14 +119,15 @@ qint64 RoundedDecimalTimes(const QByteArray& text, int factor) {
     if (!parts)
         FailDecimal(text);
     // The number is digits x 10^scale with all digits as one integer.
-    QByteArray digits = parts->intDigits + parts->fracDigits;
+    QByteArray digits = text.mid(parts->intBegin, parts->intEnd - parts->intBegin) +
+                        text.mid(parts->fracBegin, parts->fracEnd - parts->fracBegin);
     qsizetype zeros = 0;
     while (zeros < digits.size() && digits[zeros] == '0')
         ++zeros;
     digits.remove(0, zeros);
     if (digits.isEmpty())
         return 0;
-    qint64 scale = parts->exponent - parts->fracDigits.size();
+    qint64 scale = parts->exponent - (parts->fracEnd - parts->fracBegin);
     if (digits.size() > 30) {
         // Beyond what any instrument sends: the binary value is as good as the digits.
         const double value = std::nearbyint(DecimalOf(text) * factor);

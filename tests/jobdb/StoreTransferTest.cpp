@@ -181,6 +181,7 @@ const FailureCase kFailures[] = {
     {"temperature unit that is not a digit", [](TXxTable& t) { t.TempUnit = 'C'; }},
     {"temperature unit without a row", [](TXxTable& t) { t.TempUnit = '7'; }},
     {"month 13", [](TXxTable& t) { t.Month = "13"; }},
+    {"a year beyond 9999", [](TXxTable& t) { t.Year = "2147483647"; }},
     {"30 February", [](TXxTable& t) { t.Month = "02"; t.Day = "30"; }},
     {"hour 24", [](TXxTable& t) { t.Hour = "24"; }},
     {"60 minutes of the set duration", [](TXxTable& t) { t.TimeSollMinutes = "60"; }},
