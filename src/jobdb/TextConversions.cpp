@@ -109,7 +109,13 @@ double DecimalOf(const QByteArray& text) {
     const char* last = text.constData() + text.size();
     double value = 0;
     const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    if (error != std::errc() || end != last || !std::isfinite(value))
+    qsizetype intStart = parts->intBegin;
+    while (intStart < parts->intEnd && text[intStart] == '0')
+        ++intStart;
+    const bool tiny = (parts->intEnd - intStart) + parts->exponent < 0;
+    if (error == std::errc::result_out_of_range && end == last && tiny)
+        value = 0; // smaller than the smallest double: the nearest value is 0, as for the rounding
+    else if (error != std::errc() || end != last || !std::isfinite(value))
         FailDecimal(text);
     return parts->negative ? -value : value;
 }
