@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -18,17 +20,6 @@
 namespace {
 constexpr int kSeries = 10'000;
 constexpr int kSamplesPerSeries = 100; // 1,000,000 samples
-
-class BenchPrompts : public Prompts {
-public:
-    QString saveName;
-    void ShowMessage(const QString& text, Icon) override { qWarning("%s", qPrintable(text)); }
-    Answer Ask(const QString&, Icon, Buttons) override { return Answer::No; }
-    std::optional<QString> AskSaveFileName(const QString&, const QString&, const QString&) override {
-        return saveName;
-    }
-    std::optional<QString> AskOpenFileName(const QString&) override { return std::nullopt; }
-};
 
 struct Fixture {
     QTemporaryDir dir;

@@ -16,21 +16,13 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 namespace {
 constexpr int kSamples = 25'000;
-
-class BenchPrompts : public Prompts {
-public:
-    void ShowMessage(const QString& text, Icon) override { qWarning("%s", qPrintable(text)); }
-    Answer Ask(const QString&, Icon, Buttons) override { return Answer::No; }
-    std::optional<QString> AskSaveFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> AskOpenFileName(const QString&) override { return std::nullopt; }
-};
 
 // Resets the peak resident size of the process (Linux: "5" to /proc/self/clear_refs).
 void ResetPeak() {
@@ -47,9 +39,7 @@ double PeakMegabytes() {
             if (line.startsWith("VmHWM:"))
                 return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return PeakRssMb();
 }
 
 struct Fixture {

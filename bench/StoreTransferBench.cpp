@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -26,16 +28,6 @@
 
 namespace {
 constexpr int kSamples = 25'000;
-
-class BenchPrompts : public Prompts {
-public:
-    void ShowMessage(const QString& text, Icon) override { qWarning("%s", qPrintable(text)); }
-    Answer Ask(const QString&, Icon, Buttons) override { return Answer::No; }
-    std::optional<QString> AskSaveFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> AskOpenFileName(const QString&) override { return std::nullopt; }
-};
 
 // The status of a receive thread without a window: the abort check pauses 1 ms when asked to,
 // on the link's system clock, and adds up the time the pauses took.
@@ -196,9 +188,7 @@ void BM_StoreSeries(benchmark::State& state) {
         state.counters["raw_paused_ms"] = rawPaused * 1e3 / n;
         state.counters["ratio_to_raw_paused"] = (wall - pauses) / rawPaused;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_MB"] = PeakRssMb();
 }
 
 BENCHMARK(BM_StoreSeries)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
