@@ -5,15 +5,21 @@
 #include "common/SettingsStore.h"
 #include "jobdb/SchemaScripts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
-#include <unistd.h>
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace {
-const QString kBlocked = QStringLiteral("Adatok blokkolva (HASZNÁLATBAN)!");
+const QString kBlocked = FileOps::InUseMessage();
 const QString kNotSaved = QStringLiteral("HIBA! Az adatbank nincs tárolva.");
 const QString kFileError = QStringLiteral("File ERROR");
+const QString kInvalid = QStringLiteral("HIBA! Érvénytelen adatforma.");
 const QString kFilter = QStringLiteral("Tamvik- Adatok (*.tvd)|*.tvd");
 
 // Hourglass and progress bar of an open; both are reset on every way out.
@@ -47,7 +53,47 @@ private:
 };
 
 bool Exists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+
+// The message of a failed save: the design's text and, on a line of its own, the cause.
+QString WithReason(const QString& message, const std::exception& e) {
+    const auto* app = dynamic_cast<const EAppError*>(&e);
+    const QString reason = app ? app->message() : QString::fromLocal8Bit(e.what());
+    return reason.isEmpty() || reason == message ? message : message + QLatin1Char('\n') + reason;
+}
 } // namespace
+
+void CheckJobDatabase(DbConnection& connection) {
+    // Every version of the schema has these tables; an empty file (which the engine takes for an
+    // empty database) and any other database lack them.
+    const int found = connection
+                          .SelectValue(QStringLiteral("select count(*) from sqlite_master where type = 'table' and "
+                                                      "lower(name) in ('users', 'headers', 'data', 'sysinfo')"))
+                          .toInt();
+    if (found != 4)
+        throw EAppError(kInvalid);
+}
+
+int RemoveStaleWorkingCopies(const SettingsStore& settings) {
+    QSet<QString> named;
+    for (const QString& name : settings.ValueNames(SettingsKeys::OpenedFiles))
+        named.insert(QFileInfo(settings.Value(SettingsKeys::OpenedFiles, name)).fileName());
+    QDir temp(Paths::TempDir());
+    int removed = 0;
+    for (const QString& name : temp.entryList({QStringLiteral("TV*.tmp")}, QDir::Files | QDir::System)) {
+        if (named.contains(name))
+            continue;
+        const QString path = temp.filePath(name);
+        // A working copy that a running program holds is in use; one that nobody holds is left
+        // over by a program that ended without closing it. It goes while it is held here.
+        FileOps::FileHold hold;
+        if (!hold.Acquire(path))
+            continue;
+        if (QFile::remove(path))
+            ++removed;
+        QFile::remove(path + QStringLiteral("-journal"));
+    }
+    return removed;
+}
 
 QStringList HeaderQueryLines() {
     QStringList lines(24);
@@ -74,12 +120,27 @@ QString TJobDatabase::Caption() const {
     return state_ == jsRestored ? fileName_ + QStringLiteral(" (Helyreállított)") : fileName_;
 }
 
+void HoldJobDatabaseFile(FileOps::FileHold& hold, const QString& path) {
+    // In use gives the lock message; anything else (no permission, a FIFO, a folder) its cause.
+    if (!hold.Acquire(path))
+        throw EAppError(hold.Refusal());
+    // Another database program that has the file open in write-ahead-log mode ignores the hold,
+    // and part of the data is in its log: the file is in use all the same.
+    if (FileOps::HasForeignLog(FileOps::ResolveLinks(path))) {
+        hold.Release();
+        throw EAppError(kBlocked);
+    }
+}
+
 bool TJobDatabase::IsDatabaseFree(const QString& path, Prompts& prompts) {
     FileOps::FileHold probe;
-    if (probe.Acquire(path))
+    try {
+        HoldJobDatabaseFile(probe, path);
         return true;
-    prompts.ShowMessage(kBlocked, Prompts::Icon::Error);
-    return false;
+    } catch (const EAppError& e) {
+        prompts.ShowMessage(e.message(), Prompts::Icon::Error);
+        return false;
+    }
 }
 
 bool TJobDatabase::HoldFile(bool hold) {
@@ -88,6 +149,19 @@ bool TJobDatabase::HoldFile(bool hold) {
         return true;
     }
     return hold_.Acquire(fileName_);
+}
+
+void TJobDatabase::TakeHold() {
+    try {
+        HoldJobDatabaseFile(hold_, fileName_);
+    } catch (const EAppError& e) {
+        // In use and a missing file close the window without a further message, as the design
+        // has it; any other cause (no permission, a FIFO or device) is shown, because nothing
+        // else would tell the user why the window closed again.
+        if (!hold_.RefusedInUse() && hold_.RefusalError() != ENOENT && e.message() != kBlocked)
+            prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
+        throw;
+    }
 }
 
 void TJobDatabase::SetModified(bool modified) {
@@ -124,7 +198,8 @@ void TJobDatabase::OpenSteps(const QString& name, TOpenMode mode) {
     host_.CaptionChanged(Caption());
     switch (mode) {
     case omCreate:
-        workFileName_ = FileOps::ReserveUniqueFile(Paths::TempDir(), QStringLiteral("TV"), QStringLiteral(".tmp"));
+        workFileName_ = FileOps::ReserveUniqueFile(Paths::TempDir(), QStringLiteral("TV"), QStringLiteral(".tmp"),
+                                                   &workHold_);
         SetDatabaseState(jsNew);
         Connect();
         SchemaScripts::CreateSchema(*command_, prompts_);
@@ -134,12 +209,21 @@ void TJobDatabase::OpenSteps(const QString& name, TOpenMode mode) {
         SetDatabaseState(jsOpened);
         // The hold comes before the copy, so that nobody replaces the file while it is copied;
         // a file another program holds cannot be opened.
-        if (!HoldFile(true))
-            throw EAppError(kBlocked);
-        FileOps::RemoveStaleTempFiles(fileName_);
-        workFileName_ = FileOps::ReserveUniqueFile(Paths::TempDir(), QStringLiteral("TV"), QStringLiteral(".tmp"));
+        TakeHold();
+        FileOps::RemoveStaleTempFiles(FileOps::ResolveLinks(fileName_));
+        workFileName_ = FileOps::ReserveUniqueFile(Paths::TempDir(), QStringLiteral("TV"), QStringLiteral(".tmp"),
+                                                   &workHold_);
         FileOps::CopyFileContents(fileName_, workFileName_);
-        Connect();
+        try {
+            Connect();
+            CheckJobDatabase(*connection_);
+        } catch (const EDbError& e) {
+            // The engine's "file is not a database" is the design's invalid data; other engine
+            // failures (input/output errors) keep their own text.
+            if ((e.code() & 0xff) == SQLITE_NOTADB)
+                throw EAppError(kInvalid);
+            throw;
+        }
         SetModified(false);
         break;
     case omRestore:
@@ -147,8 +231,7 @@ void TJobDatabase::OpenSteps(const QString& name, TOpenMode mode) {
         openedEntry_ = fileName_;
         Connect();
         if (QFileInfo::exists(fileName_)) {
-            if (!HoldFile(true))
-                throw EAppError(kBlocked);
+            TakeHold();
         } else {
             SetDatabaseState(jsNew);
         }
@@ -211,10 +294,10 @@ void TJobDatabase::DiscardWorkFile() {
     ::rename(QFile::encodeName(workFileName_).constData(), QFile::encodeName(discarded).constData());
 }
 
-void TJobDatabase::WriteTo(const QString& target) {
+void TJobDatabase::WriteTo(const QString& target, FileOps::FileHold& hold) {
     if (!connection_)
         throw EAppError(kFileError);
-    FileOps::WriteFileAtomically(target, [this](int fd) { connection_->CopyFileTo(fd); });
+    FileOps::SaveHeldFile(target, hold, [this](int fd) { connection_->CopyFileTo(fd); });
 }
 
 void TJobDatabase::SaveDatabase() {
@@ -227,27 +310,18 @@ void TJobDatabase::SaveDatabase() {
 
 void TJobDatabase::SaveInPlace() {
     saveFailed_ = true;
-    const QString backup = FileOps::ChangeFileExt(fileName_, QStringLiteral(".~bak"));
-    QFile::remove(backup);
-    if (Holding())
-        FileOps::RemoveStaleTempFiles(fileName_);
-    HoldFile(false);
     try {
-        // The backup is a second name of the old file (a copy where the file system has no
-        // links); the file itself keeps its old content until the new one replaces it whole.
-        if (QFileInfo::exists(fileName_) &&
-            ::link(QFile::encodeName(fileName_).constData(), QFile::encodeName(backup).constData()) != 0 &&
-            !QFile::copy(fileName_, backup))
-            throw EAppError(kNotSaved);
-        WriteTo(fileName_);
-    } catch (const std::exception&) {
-        QFile::remove(backup);
-        HoldFile(true);
-        prompts_.ShowMessage(kNotSaved, Prompts::Icon::Error);
+        // Through a symbolic link the file it names is written, and the link stays.
+        const QString target = FileOps::ResolveLinks(fileName_);
+        // The hold is kept all the way: the new file is held before it takes the file's place.
+        if (!Holding() && QFileInfo::exists(target) && !HoldFile(true))
+            throw EAppError(hold_.Refusal());
+        FileOps::RemoveStaleTempFiles(target);
+        WriteTo(target, hold_);
+    } catch (const std::exception& e) {
+        prompts_.ShowMessage(WithReason(kNotSaved, e), Prompts::Icon::Error);
         return;
     }
-    HoldFile(true);
-    QFile::remove(backup);
     SetModified(false);
     SetDatabaseState(jsOpened);
     saveFailed_ = false;
@@ -260,17 +334,20 @@ void TJobDatabase::SaveAsFile() {
         return;
     }
     const QString target = QFileInfo(*chosen).absoluteFilePath();
-    HoldFile(false);
+    const QString writeTarget = FileOps::ResolveLinks(target);
+    const bool sameFile = state_ != jsNew && writeTarget == FileOps::ResolveLinks(fileName_);
     try {
-        // A file at the chosen path that another window or program holds is not replaced.
+        // A file at the chosen path that another window or program holds is not replaced; the
+        // window's own file stays held until the new one is held in its place.
         FileOps::FileHold targetHold;
-        if (target != fileName_ && QFileInfo::exists(target) && !targetHold.Acquire(target))
-            throw EAppError(kFileError);
-        WriteTo(target);
-    } catch (const std::exception&) {
-        if (state_ != jsNew)
-            HoldFile(true);
-        throw EAppError(kFileError);
+        FileOps::FileHold& hold = sameFile ? hold_ : targetHold;
+        if (!sameFile && QFileInfo::exists(writeTarget) && !targetHold.Acquire(writeTarget))
+            throw EAppError(targetHold.Refusal());
+        WriteTo(writeTarget, hold);
+        if (!sameFile)
+            hold_ = std::move(targetHold);
+    } catch (const std::exception& e) {
+        throw EAppError(WithReason(kFileError, e));
     }
     fileName_ = target;
     // The entry for the restore follows the file, so that a restore never writes this
@@ -280,7 +357,6 @@ void TJobDatabase::SaveAsFile() {
         settings_.SetValue(SettingsKeys::OpenedFiles, fileName_, workFileName_);
         openedEntry_ = fileName_;
     }
-    HoldFile(true);
     SetModified(false);
     SetDatabaseState(jsOpened);
     saveFailed_ = false;

@@ -69,8 +69,10 @@ public:
     // LastOpenError() holds the reason (not shown: the dialogs on the way are the only messages).
     bool OpenJobDatabase(const QString& name, TOpenMode mode);
 
-    // False (after showing "Adatok blokkolva (HASZNÁLATBAN)!") when the file cannot be held
-    // exclusively: another window or program holds it, or it cannot be opened.
+    // False when the file cannot be held exclusively, after showing why: "Adatok blokkolva
+    // (HASZNÁLATBAN)!" when another window or program holds it (or another database program has
+    // it open with its write-ahead log beside it), else the cause (no permission, no such file,
+    // a FIFO, device or folder, which are refused without waiting on them).
     static bool IsDatabaseFree(const QString& path, Prompts& prompts);
 
     // Takes (true) or releases (false) the exclusive hold on FileName; false when it cannot be
@@ -83,11 +85,15 @@ public:
 
     // The Save command: SaveAsFile for a database without a file, SaveInPlace otherwise.
     void SaveDatabase();
-    // Writes the working copy over FileName; on failure shows "HIBA! Az adatbank nincs tárolva."
-    // and FileName keeps its old content.
+    // Writes the working copy over FileName (through a symbolic link: over the file it names);
+    // on failure shows "HIBA! Az adatbank nincs tárolva." with the cause on a second line, and
+    // FileName keeps its old content. The hold on the file never lapses: the new file is held
+    // before it is renamed into place. A read-only file is not replaced.
     void SaveInPlace();
-    // Asks for a file name and writes the working copy there. Throws EAppError("File ERROR")
-    // when writing fails; the file at the chosen path then keeps its old content.
+    // Asks for a file name and writes the working copy there, holding the new file before it is
+    // renamed into place and keeping the hold on the window's file until then. Throws
+    // EAppError("File ERROR" and the cause on a second line) when writing fails; the file at the
+    // chosen path then keeps its old content and the window keeps its file and its hold.
     void SaveAsFile();
 
     // Whether the window may close, asking the user when there are unsaved changes; when it may,
@@ -119,12 +125,15 @@ public:
 
 private:
     void OpenSteps(const QString& name, TOpenMode mode);
+    // HoldFile(true) for an open; throws EAppError with the reason when it cannot be taken or
+    // another database program has the file open.
+    void TakeHold();
     void Connect();
     void CloseConnection();
     void DeleteWorkFile();
     void DiscardWorkFile();
     void AfterClose();
-    void WriteTo(const QString& target);
+    void WriteTo(const QString& target, FileOps::FileHold& hold);
 
     Prompts& prompts_;
     TJobDatabaseHost& host_;
@@ -143,6 +152,20 @@ private:
     std::unique_ptr<DbConnection> connection_;
     std::unique_ptr<DbCommand> command_;
 };
+
+// Takes `hold` on the job database file `path` for a reader or writer of its own (a command that
+// copies it); throws EAppError with the same refusal that IsDatabaseFree shows.
+void HoldJobDatabaseFile(FileOps::FileHold& hold, const QString& path);
+
+// Throws EAppError("HIBA! Érvénytelen adatforma.") when the connected file is no job database
+// (an empty file, another program's database).
+void CheckJobDatabase(DbConnection& connection);
+
+// Removes the working copies ("TV*.tmp" in the temp folder, with their journals) that no running
+// program holds and no entry of the opened files names: leftovers of a program or command that
+// was killed before it had written its entry. Called at the start of the program and of the
+// command-line tool. Returns how many were removed.
+int RemoveStaleWorkingCopies(const SettingsStore& settings);
 
 // One job database left open by an unclean end of the program.
 struct TOpenedFile {

@@ -12,6 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kBlocked = QStringLiteral("Adatok blokkolva (HASZNÁLATBAN)!");
@@ -288,7 +296,7 @@ TEST_F(Lifecycle, SaveAsNeverReplacesAHeldFileAndKeepsTheWindowOnItsOwnFile) {
         w->SaveAsFile();
         FAIL() << "no error";
     } catch (const EAppError& e) {
-        EXPECT_EQ(e.message(), "File ERROR");
+        EXPECT_EQ(e.message(), "File ERROR\n" + kBlocked);
     }
     EXPECT_EQ(Content(theirs), theirsBefore);
     EXPECT_EQ(w->FileName(), mine);
@@ -319,7 +327,8 @@ TEST_F(Lifecycle, FailedSaveInPlaceKeepsTheFileAndRefusesTheClose) {
         w->SaveDatabase();
         EXPECT_TRUE(w->SaveFailed());
         EXPECT_TRUE(w->Modified());
-        EXPECT_EQ(prompts.messages, QStringList{kNotSaved});
+        EXPECT_EQ(prompts.messages,
+                  QStringList{kNotSaved + "\ncannot copy the database while a transaction is open"});
         EXPECT_EQ(Content(path), before);
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("f.~bak")));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"f.tvd"});
@@ -396,5 +405,290 @@ TEST_F(Lifecycle, RestoreThatFailsKeepsTheWorkingCopy) {
     EXPECT_TRUE(w->Closed());
     EXPECT_TRUE(QFileInfo::exists(FileOps::ChangeFileExt(work, ".TV~")));
     EXPECT_TRUE(settings.ValueNames(SettingsKeys::OpenedFiles).isEmpty());
+}
+
+// ---- Files that are not plain, single-named, writable job database files
+
+ino_t Inode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(Lifecycle, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+    const QString real = MakeJobFile("real.tvd", 1);
+    const QString link = dir.filePath("link.tvd");
+    ASSERT_TRUE(QFile::link(real, link));
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenJobDatabase(link, omOpen));
+    EXPECT_FALSE(TJobDatabase::IsDatabaseFree(real, prompts)); // the hold is on the file named
+    w->Connection()->Execute("insert into headers (head_date, param_id) values (2, 1)");
+    w->SetModified(true);
+    w->SaveDatabase();
+    ASSERT_FALSE(w->SaveFailed()) << prompts.messages.join('|').toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Series(real), 2);
+    EXPECT_FALSE(TJobDatabase::IsDatabaseFree(real, prompts));
+    // Save as onto another link does the same.
+    const QString other = MakeJobFile("other.tvd");
+    const QString otherLink = dir.filePath("other-link.tvd");
+    ASSERT_TRUE(QFile::link(other, otherLink));
+    prompts.fileNames.push_back(otherLink);
+    w->SaveAsFile();
+    EXPECT_TRUE(QFileInfo(otherLink).isSymLink());
+    EXPECT_EQ(Series(other), 2);
+    EXPECT_FALSE(TJobDatabase::IsDatabaseFree(other, prompts));
+    EXPECT_TRUE(TJobDatabase::IsDatabaseFree(real, prompts));
+    EXPECT_TRUE(w->TryClose());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"link.tvd", "other-link.tvd", "other.tvd", "real.tvd"}));
+}
+
+// A file with several names is written in place, so that every name keeps seeing the job
+// database (replacing it would leave the other names on the old content).
+TEST_F(Lifecycle, HardLinkedFileStaysOneFileUnderAllItsNames) {
+    const QString path = MakeJobFile("h.tvd", 1);
+    const QString second = dir.filePath("second-name.tvd");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+    const ino_t inode = Inode(path);
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenJobDatabase(second, omOpen));
+    for (int save = 0; save < 2; ++save) {
+        w->Connection()->Execute("insert into headers (head_date, param_id) values (3, 1)");
+        w->SetModified(true);
+        w->SaveDatabase();
+        ASSERT_FALSE(w->SaveFailed()) << prompts.messages.join('|').toStdString();
+        EXPECT_EQ(Series(path), 2 + save);
+        EXPECT_EQ(Inode(path), inode);
+        EXPECT_EQ(Inode(second), inode);
+        EXPECT_FALSE(TJobDatabase::IsDatabaseFree(path, prompts));
+    }
+    EXPECT_TRUE(w->TryClose());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"h.tvd", "second-name.tvd"}));
+}
+
+TEST_F(Lifecycle, ReadOnlyFileIsNotReplaced) {
+    const QString path = MakeJobFile("ro.tvd", 1);
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenJobDatabase(path, omOpen));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = Content(path);
+    w->Connection()->Execute("insert into headers (head_date, param_id) values (4, 1)");
+    w->SetModified(true);
+    prompts.messages.clear();
+    w->SaveDatabase();
+    EXPECT_TRUE(w->SaveFailed());
+    EXPECT_TRUE(w->Modified());
+    EXPECT_EQ(prompts.messages, QStringList{kNotSaved + "\n" + path + ": the file is read-only (mode 0444); it is left unchanged"});
+    EXPECT_EQ(Content(path), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_FALSE(TJobDatabase::IsDatabaseFree(path, prompts));
+    w->SetModified(false);
+    EXPECT_TRUE(w->TryClose());
+}
+
+TEST_F(Lifecycle, SaveAsIntoAMissingFolderNamesTheCauseAndKeepsTheHold) {
+    const QString path = MakeJobFile("s.tvd");
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenJobDatabase(path, omOpen));
+    const QString target = dir.filePath("missing/s.tvd");
+    prompts.fileNames.push_back(target);
+    try {
+        w->SaveAsFile();
+        FAIL() << "no error";
+    } catch (const EAppError& e) {
+        EXPECT_EQ(e.message(), "File ERROR\n" + target + ": No such file or directory");
+    }
+    EXPECT_EQ(w->FileName(), path);
+    EXPECT_FALSE(TJobDatabase::IsDatabaseFree(path, prompts));
+    EXPECT_TRUE(w->TryClose());
+}
+
+struct FileKindCase {
+    const char* name;
+    // Makes the file in `dir` and returns its path.
+    std::function<QString(const QString& dir)> make;
+    QString message; // "%1" is the path
+    bool free = false; // free to be held; the open then finds it is no job database
+};
+
+class FileKinds : public Lifecycle, public ::testing::WithParamInterface<FileKindCase> {
+protected:
+    // Qt cannot name (and so not remove) a file whose name is no UTF-8: the test removes its
+    // files by their raw names.
+    void TearDown() override {
+        const QByteArray raw = QFile::encodeName(dir.path());
+        if (DIR* d = ::opendir(raw.constData())) {
+            while (const dirent* e = ::readdir(d)) {
+                const QByteArray path = raw + '/' + e->d_name;
+                if (::unlink(path.constData()) != 0)
+                    ::rmdir(path.constData());
+            }
+            ::closedir(d);
+        }
+    }
+};
+
+// None of these files blocks, and each is refused with its own cause, by the check before a
+// window is made and by the open itself; nothing is left behind.
+TEST_P(FileKinds, AreRefusedWithTheirCause) {
+    const FileKindCase& c = GetParam();
+    const QString path = c.make(dir.path());
+    const QString message = c.message.contains("%1") ? c.message.arg(path) : c.message;
+    prompts.messages.clear();
+    EXPECT_EQ(TJobDatabase::IsDatabaseFree(path, prompts), c.free);
+    EXPECT_EQ(prompts.messages, c.free ? QStringList{} : QStringList{message});
+    auto w = NewWindow();
+    EXPECT_FALSE(w->OpenJobDatabase(path, omOpen));
+    EXPECT_EQ(w->LastOpenError(), message);
+    EXPECT_TRUE(w->Closed());
+    EXPECT_TRUE(TempFiles("TV*").isEmpty());
+}
+
+QString Fifo(const QString& dir) {
+    const QString path = dir + "/fifo.tvd";
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
+QString Folder(const QString& dir) {
+    QDir(dir).mkdir("folder.tvd");
+    return dir + "/folder.tvd";
+}
+QString Empty(const QString& dir) {
+    QFile f(dir + "/empty.tvd");
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    return f.fileName();
+}
+QString LinkLoop(const QString& dir) {
+    QFile::link(dir + "/loop.tvd", dir + "/loop.tvd");
+    return dir + "/loop.tvd";
+}
+QString NotUtf8(const QString& dir) {
+    // The name as the program gets it: the byte that is no UTF-8 became a replacement character.
+    const QByteArray raw = QFile::encodeName(dir) + "/\xE9tel.tvd";
+    ::close(::open(raw.constData(), O_WRONLY | O_CREAT, 0600));
+    return QFile::decodeName(raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileKinds,
+    ::testing::Values(
+        FileKindCase{"fifo", Fifo, "%1: not a job database file but a FIFO (named pipe)"},
+        FileKindCase{"folder", Folder, "%1: not a job database file but a folder"},
+        FileKindCase{"device", [](const QString&) { return QStringLiteral("/dev/zero"); },
+                     "%1: not a job database file but a character device"},
+        FileKindCase{"empty", Empty, "HIBA! Érvénytelen adatforma.", true},
+        FileKindCase{"link loop", LinkLoop, "%1: Too many levels of symbolic links"},
+        FileKindCase{"not utf8", NotUtf8, "%1: the file name is not valid UTF-8 and cannot be used; rename the file"}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        std::replace(n.begin(), n.end(), ' ', '_');
+        return n;
+    });
+
+// Another database program on the job database, in write-ahead-log mode: part of the data is in
+// its log, and replacing the file would leave that log beside the new one.
+class ForeignLog : public Lifecycle {
+protected:
+    void OpenInWalMode(const QString& path) {
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "pragma journal_mode=wal; insert into headers (head_date, param_id) values (9, 1)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    void TearDown() override { CloseOther(); }
+    void CloseOther() {
+        sqlite3_close(other);
+        other = nullptr;
+    }
+    static int JournalModeByte(const QString& path) {
+        const QByteArray header = Content(path).left(20);
+        return header.size() == 20 ? header[18] : -1;
+    }
+    sqlite3* other = nullptr;
+};
+
+TEST_F(ForeignLog, FileOpenInWalModeIsInUse) {
+    const QString path = MakeJobFile("wal.tvd", 1);
+    OpenInWalMode(path);
+    ASSERT_TRUE(QFileInfo::exists(path + "-wal"));
+    prompts.messages.clear();
+    EXPECT_FALSE(TJobDatabase::IsDatabaseFree(path, prompts));
+    EXPECT_EQ(prompts.messages, QStringList{kBlocked});
+    auto w = NewWindow();
+    EXPECT_FALSE(w->OpenJobDatabase(path, omOpen));
+    EXPECT_EQ(w->LastOpenError(), kBlocked);
+    EXPECT_TRUE(TempFiles("TV*").isEmpty());
+}
+
+TEST_F(ForeignLog, SaveRefusedWhileAnotherProgramHasTheFileInWalMode) {
+    const QString path = MakeJobFile("wal.tvd", 1);
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenJobDatabase(path, omOpen));
+    OpenInWalMode(path); // it ignores the hold
+    w->Connection()->Execute("insert into headers (head_date, param_id) values (5, 1)");
+    w->SetModified(true);
+    prompts.messages.clear();
+    w->SaveDatabase();
+    EXPECT_TRUE(w->SaveFailed());
+    EXPECT_EQ(prompts.messages, QStringList{kNotSaved + "\n" + kBlocked});
+    // The other program's data are all there.
+    EXPECT_EQ(sqlite3_exec(other, "select count(*) from headers", nullptr, nullptr, nullptr), SQLITE_OK);
+    CloseOther();
+    EXPECT_EQ(Series(path), 2);
+    w->SetModified(false);
+    EXPECT_TRUE(w->TryClose());
+}
+
+TEST_F(ForeignLog, FileLeftInWalModeIsSavedInTheRollbackJournalMode) {
+    const QString path = MakeJobFile("wal.tvd", 1);
+    OpenInWalMode(path);
+    CloseOther(); // the log is folded into the file and removed; the file stays in WAL mode
+    ASSERT_FALSE(QFileInfo::exists(path + "-wal"));
+    ASSERT_EQ(JournalModeByte(path), 2);
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenJobDatabase(path, omOpen)) << w->LastOpenError().toStdString();
+    w->Connection()->Execute("insert into headers (head_date, param_id) values (6, 1)");
+    w->SetModified(true);
+    w->SaveDatabase();
+    ASSERT_FALSE(w->SaveFailed());
+    EXPECT_TRUE(w->TryClose());
+    EXPECT_EQ(JournalModeByte(path), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"wal.tvd"});
+    EXPECT_EQ(Series(path), 3);
+}
+
+TEST_F(Lifecycle, StaleWorkingCopiesGoAtStartAndHeldOrNamedOnesStay) {
+    // A window of this program: held, named among the opened files.
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenJobDatabase("Új adatbank 1", omCreate));
+    // A copy that a command still uses: held, without an entry.
+    FileOps::FileHold commandHold;
+    const QString inUse = FileOps::ReserveUniqueFile(QDir::tempPath(), "TV", ".tmp", &commandHold);
+    // Left by a killed program with its entry: kept for the restore.
+    const QString forRestore = FileOps::ReserveUniqueFile(QDir::tempPath(), "TV", ".tmp");
+    settings.SetValue(SettingsKeys::OpenedFiles, dir.filePath("kept.tvd"), forRestore);
+    // Left by a killed command before it wrote an entry, with its journal; and a discarded copy.
+    const QString stale = FileOps::ReserveUniqueFile(QDir::tempPath(), "TV", ".tmp");
+    QFile(stale + "-journal").open(QIODevice::WriteOnly);
+    QFile(QDir::tempPath() + "/TV0000DEAD.TV~").open(QIODevice::WriteOnly);
+
+    EXPECT_EQ(RemoveStaleWorkingCopies(settings), 1);
+    w->SetModified(false);
+    QStringList expected{QFileInfo(w->WorkFileName()).fileName(), QFileInfo(inUse).fileName(),
+                         QFileInfo(forRestore).fileName(), "TV0000DEAD.TV~"};
+    expected.sort();
+    QStringList left = TempFiles("TV*");
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(w->TryClose());
+    commandHold.Release();
+    EXPECT_EQ(RemoveStaleWorkingCopies(settings), 1);
+    left = TempFiles("TV*");
+    expected = QStringList{QFileInfo(forRestore).fileName(), "TV0000DEAD.TV~"};
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 } // namespace

@@ -1,11 +1,14 @@
 #include "CliJobDatabase.h"
 
+#include "jobdb/FileOps.h"
+
 #include <QFileInfo>
 #include <QTextStream>
 
 namespace CliJobDb {
 void CliPrompts::ShowMessage(const QString& text, Icon) {
     ++messages;
+    lastMessage = text;
     QTextStream(stderr) << text << '\n';
 }
 
@@ -24,15 +27,25 @@ QString Absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(
 
 std::unique_ptr<TJobDatabase> OpenFile(const QString& file, CliPrompts& prompts, TJobDatabaseHost& host,
                                        SettingsStore& settings) {
-    if (!QFileInfo::exists(file)) {
-        Fail(QStringLiteral("%1: no such file").arg(file));
-        return nullptr;
-    }
+    // Missing, unreadable, no regular file, in use: the refusal names the cause.
     if (!TJobDatabase::IsDatabaseFree(file, prompts))
         return nullptr;
+    // Every command that opens a job database this way writes it: a file that may not be
+    // replaced is refused before anything is done.
+    try {
+        FileOps::CheckWritable(FileOps::ResolveLinks(file));
+    } catch (const EAppError& e) {
+        Fail(e.message());
+        return nullptr;
+    }
     auto db = std::make_unique<TJobDatabase>(prompts, host, settings);
+    prompts.lastMessage.clear();
     if (!db->OpenJobDatabase(file, omOpen)) {
-        Fail(db->LastOpenError().isEmpty() ? QStringLiteral("%1: not opened").arg(file) : db->LastOpenError());
+        // The reason, unless the open has just shown it.
+        const QString reason =
+            db->LastOpenError().isEmpty() ? QStringLiteral("%1: not opened").arg(file) : db->LastOpenError();
+        if (reason != prompts.lastMessage)
+            Fail(reason);
         return nullptr;
     }
     return db;

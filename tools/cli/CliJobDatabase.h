@@ -18,6 +18,7 @@ public:
     Answer answer = Answer::No;
     QString saveName;
     int messages = 0;
+    QString lastMessage;
 
     void ShowMessage(const QString& text, Icon) override;
     Answer Ask(const QString&, Icon, Buttons) override { return answer; }
@@ -30,8 +31,9 @@ int Fail(const QString& message);
 
 QString Absolute(const QString& path);
 
-// Opens `file` like the Open command: refused when it is missing or someone holds it. Null
-// (after the reason went to standard error) when it is not open.
+// Opens `file` like the Open command, for a command that writes it: refused when it is missing,
+// unreadable, no regular file, held by someone, or may not be replaced (read-only). Null (after
+// the reason went to standard error) when it is not open.
 std::unique_ptr<TJobDatabase> OpenFile(const QString& file, CliPrompts& prompts, TJobDatabaseHost& host,
                                        SettingsStore& settings);
 } // namespace CliJobDb

@@ -60,27 +60,29 @@ int Info(const QStringList& args) {
     if (args.size() != 1)
         return Fail(QStringLiteral("usage: tamvik-cli info FILE.tvd"));
     const QString file = Absolute(args[0]);
-    CliPrompts prompts;
-    if (!QFileInfo::exists(file))
-        return Fail(QStringLiteral("%1: no such file").arg(file));
     // The file is held while it is copied and only read; the counts come from the copy, which
-    // goes when the command ends.
-    FileOps::FileHold hold;
-    if (!hold.Acquire(file)) {
-        prompts.ShowMessage(QStringLiteral("Adatok blokkolva (HASZNÁLATBAN)!"), Prompts::Icon::Error);
-        return 1;
+    // is held too and goes when the command ends.
+    FileOps::FileHold hold, workHold;
+    try {
+        HoldJobDatabaseFile(hold, file);
+    } catch (const EAppError& e) {
+        return Fail(e.message());
     }
-    const QString work = FileOps::ReserveUniqueFile(QDir::tempPath(), QStringLiteral("TV"), QStringLiteral(".tmp"));
     struct RemoveWork {
         QString path;
         ~RemoveWork() {
+            if (path.isEmpty())
+                return;
             QFile::remove(path);
             QFile::remove(path + QStringLiteral("-journal"));
         }
-    } removeWork{work};
+    } removeWork;
     try {
-        FileOps::CopyFileContents(file, work);
-        DbConnection db(work);
+        removeWork.path = FileOps::ReserveUniqueFile(QDir::tempPath(), QStringLiteral("TV"), QStringLiteral(".tmp"),
+                                                     &workHold);
+        FileOps::CopyFileContents(file, removeWork.path);
+        DbConnection db(removeWork.path);
+        CheckJobDatabase(db);
         JsonOut::Object tables;
         for (const char* table : {"users", "results", "PrufParams", "PUnits", "TUnits", "headers", "data", "SysInfo"})
             tables.AddNumber(QLatin1String(table),

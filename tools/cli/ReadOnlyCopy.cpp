@@ -1,19 +1,20 @@
 #include "ReadOnlyCopy.h"
 
+#include "jobdb/JobDatabase.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 ReadOnlyCopy::ReadOnlyCopy(const QString& file) {
-    if (!QFileInfo::exists(file))
-        throw EAppError(QStringLiteral("%1: no such file").arg(file));
-    if (!hold_.Acquire(file))
-        throw EAppError(QStringLiteral("Adatok blokkolva (HASZNÁLATBAN)!"));
-    work_ = FileOps::ReserveUniqueFile(QDir::tempPath(), QStringLiteral("TV"), QStringLiteral(".tmp"));
+    HoldJobDatabaseFile(hold_, file);
+    work_ = FileOps::ReserveUniqueFile(QDir::tempPath(), QStringLiteral("TV"), QStringLiteral(".tmp"), &workHold_);
     try {
         FileOps::CopyFileContents(file, work_);
         connection_ = std::make_unique<DbConnection>(work_);
+        CheckJobDatabase(*connection_);
     } catch (...) {
+        connection_.reset();
         QFile::remove(work_);
         throw;
     }

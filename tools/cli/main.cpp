@@ -1,6 +1,9 @@
 // tamvik-cli: headless access to Tamvik's core for scripts, batch work and end-to-end tests.
 #include "CliCommand.h"
 
+#include "common/SettingsStore.h"
+#include "jobdb/JobDatabase.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -41,5 +44,7 @@ int main(int argc, char** argv) {
     }
     if (!command)
         return Usage();
+    // Working copies that killed commands or programs left without an entry for the restore.
+    RemoveStaleWorkingCopies(SettingsStore());
     return command->run(app->arguments().mid(2));
 }

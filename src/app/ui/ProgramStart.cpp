@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "common/SettingsStore.h"
 #include "common/ui/QtPrompts.h"
+#include "jobdb/JobDatabase.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,6 +59,7 @@ int RunProgram(QApplication& app, const QStringList& arguments, const QString& s
 
     QtPrompts prompts;
     SettingsStore settings;
+    RemoveStaleWorkingCopies(settings);
     TMainForm mainForm(prompts, settings);
     mainForm.AttachInstance(&instance);
 
