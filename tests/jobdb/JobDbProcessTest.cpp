@@ -4,10 +4,12 @@
 #include "JobDbTestSupport.h"
 
 #include "common/SettingsStore.h"
+#include "jobdb/FileOps.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -183,5 +185,105 @@ TEST_F(OtherProcess, KilledDuringSaveLeavesACompleteFile) {
     w.SaveDatabase();
     EXPECT_TRUE(w.TryClose());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"munka.tvd"});
+}
+
+// Adds `rows` sample rows in one transaction, so that a save of the file takes a moment.
+void AddSamples(const QString& file, int rows, ScriptedPrompts& prompts, RecordingHost& host, SettingsStore& settings) {
+    TJobDatabase w(prompts, host, settings);
+    ASSERT_TRUE(w.OpenJobDatabase(file, omOpen));
+    DbConnection& c = *w.Connection();
+    DbTransaction t(c);
+    c.Execute("insert into headers (head_date, param_id) values (0, 1)");
+    const qint64 id = c.LastInsertId();
+    DbCommand insert(c);
+    insert.SetText("insert into data (header_id, time_value, press_value, temp_value) values (:h, :t, :p, 20)");
+    for (int i = 0; i < rows; ++i) {
+        insert.SetParam("h", id);
+        insert.SetParam("t", i / 86400.0);
+        insert.SetParam("p", 1.0 + i * 1e-5);
+        insert.Execute();
+    }
+    t.Commit();
+    w.SetModified(true);
+    w.SaveDatabase();
+    ASSERT_TRUE(w.TryClose());
+}
+
+// Another process saves again and again; this one tries to take the file all the while. Not once
+// may it get in: the saver holds its new file before it renames it into place.
+TEST_F(OtherProcess, HoldNeverLapsesWhileAnotherProcessSaves) {
+    AddSamples(file, 30'000, prompts, host, settings);
+    constexpr int kSaves = 25;
+    QProcess saver;
+    saver.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-save-loop", file, QString::number(kSaves)});
+    ASSERT_FALSE(WaitForLine(saver, "saving 1").isEmpty()) << saver.readAllStandardError().toStdString();
+    const QString last = QStringLiteral("saved %1").arg(kSaves);
+    int attempts = 0, gotIn = 0;
+    for (bool done = false; !done;) {
+        FileOps::FileHold probe;
+        ++attempts;
+        if (probe.Acquire(file))
+            ++gotIn;
+        probe.Release();
+        saver.waitForReadyRead(0);
+        while (saver.canReadLine())
+            done = done || QString::fromUtf8(saver.readLine()).trimmed() == last;
+        done = done || saver.state() == QProcess::NotRunning;
+    }
+    ASSERT_TRUE(saver.waitForFinished(60'000));
+    EXPECT_EQ(saver.exitCode(), 0) << saver.readAllStandardError().toStdString();
+    EXPECT_EQ(gotIn, 0) << "of " << attempts << " attempts";
+    EXPECT_EQ(Count("select count(*) from headers where head_date > 0"), kSaves);
+}
+
+// This process saves (in place and as the same name) again and again while other processes try
+// to read the file: each of them finds it in use.
+TEST_F(OtherProcess, HoldNeverLapsesWhileThisProcessSaves) {
+    AddSamples(file, 30'000, prompts, host, settings);
+    TJobDatabase w(prompts, host, settings);
+    ASSERT_TRUE(w.OpenJobDatabase(file, omOpen));
+    for (int round = 0; round < 4; ++round) {
+        QProcess reader;
+        reader.start(QStringLiteral(TAMVIK_CLI_PATH), {"info", file});
+        int saves = 0;
+        while (!reader.waitForFinished(0)) {
+            w.Connection()->Execute("insert into headers (head_date, param_id) values (1, 1)");
+            w.SetModified(true);
+            if (++saves % 2 == 0) {
+                prompts.fileNames.push_back(file);
+                w.SaveAsFile();
+            } else {
+                w.SaveInPlace();
+            }
+            ASSERT_FALSE(w.SaveFailed()) << prompts.messages.join('|').toStdString();
+        }
+        EXPECT_EQ(reader.exitCode(), 1) << "round " << round << " after " << saves << " saves";
+        EXPECT_EQ(QString::fromUtf8(reader.readAllStandardError()).trimmed(), kBlocked) << "round " << round;
+    }
+    EXPECT_TRUE(w.TryClose());
+    EXPECT_TRUE(TJobDatabase::IsDatabaseFree(file, prompts));
+}
+
+// A working copy that a killed command left without an entry goes at the next start of
+// tamvik-cli; the copies of running programs and those a restore will need stay.
+TEST_F(OtherProcess, StaleWorkingCopyGoesAtTheNextStart) {
+    QProcess holder;
+    holder.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-hold", file, "1"});
+    const QString ready = WaitForLine(holder, "ready ");
+    ASSERT_FALSE(ready.isEmpty()) << holder.readAllStandardError().toStdString();
+    const QString held = ready.mid(6);
+    const QString stale = FileOps::ReserveUniqueFile(QDir::tempPath(), "TV", ".tmp");
+    QFile(stale + "-journal").open(QIODevice::WriteOnly);
+
+    RunCli({"info", dir.filePath("missing.tvd")});
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo::exists(stale + "-journal"));
+    EXPECT_TRUE(QFileInfo::exists(held));
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(60'000));
+    // The holder ended without closing: its copy is named for the restore and stays.
+    RunCli({"info", dir.filePath("missing.tvd")});
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_EQ(settings.Value(SettingsKeys::OpenedFiles, file), held);
 }
 } // namespace
