@@ -242,7 +242,7 @@ TEST_F(OtherProcess, HoldNeverLapsesWhileThisProcessSaves) {
     AddSamples(file, 30'000, prompts, host, settings);
     TJobDatabase w(prompts, host, settings);
     ASSERT_TRUE(w.OpenJobDatabase(file, omOpen));
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 10; ++round) {
         QProcess reader;
         reader.start(QStringLiteral(TAMVIK_CLI_PATH), {"info", file});
         int saves = 0;
