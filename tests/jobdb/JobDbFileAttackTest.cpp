@@ -31,9 +31,10 @@ struct CliRun {
 
 // Runs tamvik-cli with arguments given as raw bytes (a file name need not be UTF-8). Arguments
 // of a started process are always encoded as UTF-8, so the shell rebuilds each byte from an
-// octal escape. `before` runs in the shell first (it may set up a mount).
-CliRun RunCli(const QList<QByteArray>& args, const QByteArray& before = {}) {
-    QByteArray script = before + "exec \"$0\"";
+// octal escape. `before` runs in the shell first (it may set up a mount); `wrapper` is the
+// command that starts tamvik-cli (another user's).
+CliRun RunCli(const QList<QByteArray>& args, const QByteArray& before = {}, const QByteArray& wrapper = {}) {
+    QByteArray script = before + "exec " + wrapper + "\"$0\"";
     QStringList shellArgs{"-c", QString(), QStringLiteral(TAMVIK_CLI_PATH)};
     for (qsizetype i = 0; i < args.size(); ++i) {
         script += " \"$(printf '%b' \"${" + QByteArray::number(i + 1) + "}\")\"";
@@ -252,5 +253,24 @@ TEST_F(FileAttack, NewIntoAMissingFolderOrOntoAFullDiskSaysWhy) {
     EXPECT_EQ(full.out, "exit 1\n"); // and nothing left in the full folder
     EXPECT_TRUE(full.err.startsWith("File ERROR\n") && full.err.contains(": No space left on device"))
         << full.err.toStdString();
+}
+
+// A file the user may not read is no file in use: the message says why it cannot be opened.
+// Root reads every file, so the command runs as the unprivileged user "nobody".
+TEST_F(FileAttack, UnreadableFileNamesTheCauseNotAHold) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "setpriv is needed to run as another user";
+    const QByteArray nobody = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "
+                              "env TMPDIR=/tmp TAMVIK_HOME=/nonexistent ";
+    if (RunCli({}, {}, nobody).exitCode != 2) // its usage: it could not even start
+        GTEST_SKIP() << "the user nobody cannot run tamvik-cli here";
+    ASSERT_EQ(::chmod(job.constData(), 0600), 0);
+    const QByteArray before = Snapshot(job);
+    for (const QByteArray& command : {QByteArray("info"), QByteArray("upgrade")}) {
+        const CliRun r = RunCli({command, job}, {}, nobody);
+        EXPECT_EQ(r.exitCode, 1) << command.constData();
+        EXPECT_EQ(r.err, QFile::decodeName(job) + ": Permission denied\n") << command.constData();
+    }
+    EXPECT_EQ(Snapshot(job), before);
 }
 } // namespace
