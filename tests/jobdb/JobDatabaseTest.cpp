@@ -462,6 +462,15 @@ TEST_F(Lifecycle, HardLinkedFileStaysOneFileUnderAllItsNames) {
         EXPECT_EQ(Inode(second), inode);
         EXPECT_FALSE(TJobDatabase::IsDatabaseFree(path, prompts));
     }
+    {
+        // A save that fails leaves the file as it was, under both names, and no backup.
+        const QByteArray before = Content(path);
+        DbTransaction pending(*w->Connection());
+        w->SaveDatabase();
+        EXPECT_TRUE(w->SaveFailed());
+        EXPECT_EQ(Content(path), before);
+        EXPECT_EQ(Inode(second), inode);
+    }
     EXPECT_TRUE(w->TryClose());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"h.tvd", "second-name.tvd"}));
 }
