@@ -147,9 +147,10 @@ constexpr qsizetype DeviceTimeOffset = 109;
 constexpr qsizetype DeviceTimeWidth = 16;
 constexpr qsizetype HeaderPaddingOffset = 125;
 
-// A decimal number of the image: digits, optionally surrounded by blanks. Anything else
-// (empty, a sign, other characters, more than fits in 32 bits) throws EAppError
-// "'<text>' is not a valid integer value".
+// A count of the image (block count, device number), read by the integer rule of the received
+// numbers: leading blanks, an optional sign, digits, nothing after them. A text that breaks the
+// rule throws EAppError "'<text>' is not a valid integer value"; a negative value, which the
+// unsigned members cannot hold and the header could not be written back with, throws too.
 quint32 Integer(const QByteArray& field);
 // Put field: width bytes, the text left-aligned and cut at width, the rest spaces.
 QByteArray PutField(const QByteArray& text, qsizetype width);
