@@ -219,6 +219,8 @@ void TXxInformation::ReadFromStream(TStream& stream) {
 void TXxInformation::WriteToStream(TStream& stream) {
     if (BlockCount > 999)
         throw EAppError(QStringLiteral("BlockCount %1 does not fit in three digits").arg(BlockCount));
+    if (DeviceTimeSource)
+        DeviceTime = DeviceTimeSource();
     QByteArray header(HeaderSize, '_');
     Put(header, XxImage::BlockCountOffset, QByteArray::number(BlockCount).rightJustified(3, '0'));
     const QByteArray* lines[] = {&Line1, &Line2, &Line3, &Line4};

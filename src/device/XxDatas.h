@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,9 @@ public:
     QByteArray Line1, Line2, Line3, Line4;
     quint32 DeviceNumber = 0; // 0-9999
     double DeviceTime = 0;    // sent only: the clock value handed to the instrument
+    // Sent only: when set, DeviceTime is taken from it at the moment the header is built for
+    // sending, so that the dialogs and the device list before a send do not make the clock late.
+    std::function<double()> DeviceTimeSource;
     QString SerialNumber;     // not in the image: the instrument to contact
 
     qsizetype TableCount() const { return static_cast<qsizetype>(Items.size()); }
@@ -133,7 +137,8 @@ public:
 protected:
     // Decodes a received image: header, then the series up to the end of the list.
     void ReadFromStream(TStream& stream) override;
-    // Encodes the 256-byte header to send: block count, ident lines, device number, clock.
+    // Encodes the 256-byte header to send: block count, ident lines, device number, clock (taken
+    // from DeviceTimeSource now, when set).
     void WriteToStream(TStream& stream) override;
 };
 

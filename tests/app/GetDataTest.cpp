@@ -19,14 +19,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class TScriptedChooser : public TDeviceChooser {
 public:
     std::optional<QString> Answer;
     int Asked = 0;
+    std::function<void()> OnAsked; // the time the user takes to choose
     std::optional<QString> ChooseDevice(const QStringList&) override {
         ++Asked;
+        if (OnAsked)
+            OnAsked();
         return Answer;
     }
 };
@@ -179,17 +184,20 @@ TEST_F(GetDataTest, CommandEndsWithoutTransfer) {
     }
 }
 
-TEST_F(GetDataTest, IdentSendCarriesThePressTimePlusTenSeconds) {
-    TDemoInstruments instruments;
+TEST_F(GetDataTest, IdentSendCarriesTheClockOfTheBlockPlusTenSeconds) {
+    TDemoInstruments instruments(2);
     Use(instruments);
-    clock.SetNow(QDateTime(QDate(2026, 5, 20), QTime(14, 59, 53)));
+    clock.SetNow(QDateTime(QDate(2026, 5, 20), QTime(14, 59, 23)));
+    // The user takes 20 seconds to choose from the device list, and the countdown before the
+    // send 25 more: the clock value is read when the block is built, after both.
+    chooser.Answer = QStringLiteral("0815"); // the list shows the numbers without "ZI"
+    chooser.OnAsked = [this] { clock.Advance(20'000); };
     ModalDriver driver;
     driver.Expect("BeforeSendTo_Device", [this](QWidget* w) {
-        // The countdown before the send delays it; the clock value stays that of the press.
         clock.Advance(25'000);
         ModalDriver::Click("WeiterBTN")(w);
     });
-    form.Transfer().SendIdent({"Brekstal", "Line 2", "", "Tel."}, clock.Now());
+    form.Transfer().SendIdent({"Brekstal", "Line 2", "", "Tel."});
     ASSERT_TRUE(WaitEnded());
     EXPECT_EQ(form.Transfer().XxForm().LastResult(), 1);
     ASSERT_TRUE(instruments.Simulator->IdentReceived());
@@ -197,7 +205,8 @@ TEST_F(GetDataTest, IdentSendCarriesThePressTimePlusTenSeconds) {
     EXPECT_TRUE(block.Problems.isEmpty()) << block.Problems.join(';').toStdString();
     EXPECT_EQ(block.Lines[0], QStringLiteral("Brekstal"));
     EXPECT_EQ(block.Lines[3], QStringLiteral("Tel."));
-    // The instrument keeps minutes: 14:59:53 plus 10 seconds is 15:00.
+    // The instrument keeps minutes: 14:59:23 plus 45 seconds of waiting plus 10 seconds is
+    // 15:00 (the press time plus 10 seconds would have been 14:59).
     EXPECT_EQ(block.Clock, QDateTime(QDate(2026, 5, 20), QTime(15, 0)));
 }
 
@@ -205,7 +214,7 @@ TEST_F(GetDataTest, IdentSendWithoutInstrumentShowsOnlyTheNotFoundBox) {
     TD2XXUnit none({});
     form.Transfer().SetUnit(none);
     ModalDriver driver;
-    form.Transfer().SendIdent({"a", "b", "c", "d"}, clock.Now());
+    form.Transfer().SendIdent({"a", "b", "c", "d"});
     QTest::qWait(20);
     EXPECT_EQ(prompts.messages, QStringList{XxDevice::NotFoundMessage()});
     EXPECT_TRUE(driver.Seen.isEmpty());

@@ -116,10 +116,13 @@ void TTransferCommands::GetDataActionExecute() {
     xxForm_->StartReceive(std::move(information));
 }
 
-void TTransferCommands::SendIdent(const IdentLines::TLines& lines, const QDateTime& pressed) {
+void TTransferCommands::SendIdent(const IdentLines::TLines& lines) {
     if (xxForm_->Running())
         return;
-    auto information = IdentLines::SendInformation(lines, pressed);
+    // The transfer thread reads the clock when it builds the block, after the device list and
+    // the countdown.
+    TDialogClock* clock = clock_;
+    auto information = IdentLines::SendInformation(lines, [clock] { return clock->Now(); });
     const QString serial = FindInstrument();
     if (serial.isEmpty())
         return;
@@ -134,9 +137,7 @@ void TTransferCommands::IdentActionExecute() {
         TIniFile ini(Paths::IniFile());
         TIdentBlockForm form(
             ini,
-            [this](const IdentLines::TLines& lines, const QDateTime& pressed) {
-                SendIdent(lines, pressed);
-            },
+            [this](const IdentLines::TLines& lines) { SendIdent(lines); },
             checkSystemTime_->SetDateTimeAction(), &mainForm_, *clock_);
         form.exec();
     } catch (const EAppError& e) {
