@@ -9,17 +9,23 @@
 #include "device/sim/Scenario.h"
 #include "device/sim/SimPort.h"
 #include "device/ui/XxForms.h"
+#include "jobdb/DbConnection.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPrompts.h"
 #include "support/XxFormWait.h"
+#include "upload/TransferJobDatabase.h"
 #include "upload/ui/CheckSysTime.h"
 
+#include <QFile>
 #include <QMdiArea>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -182,6 +188,61 @@ TEST_F(GetDataTest, CommandEndsWithoutTransfer) {
         }
         prompts.answers.clear();
     }
+}
+
+// "&Megnyitás" in the create-or-open question: a file that is no job database is reported and
+// the command ends; a job database opens and the command goes on to the clock dialog.
+TEST_F(GetDataTest, OpenUnderGetDataReportsAFileThatIsNoJobDatabase) {
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString otherDatabase = dir.filePath("other.tvd");
+    DbConnection::CreateDatabase(otherDatabase);
+    DbConnection(otherDatabase).Execute(QStringLiteral("create table notes (text varchar)"));
+    const QString jobDatabase = dir.filePath("job.tvd");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(TAMVIK_CLI_PATH), {"new", jobDatabase}), 0);
+    const QString invalid = TransferJobDatabase::InvalidDataMessage();
+    const struct {
+        const char* what;
+        std::optional<QString> file;
+        QStringList messages;
+        bool opens;
+    } cases[] = {
+        {"text file", write("notes.tvd", "Nem adatbank.\n"), {invalid}, false},
+        {"empty file", write("empty.tvd", {}), {invalid}, false},
+        {"database of another program", otherDatabase, {invalid}, false},
+        {"file dialog cancelled", std::nullopt, {}, false},
+        {"job database", jobDatabase, {}, true},
+    };
+    TDemoInstruments instruments;
+    Use(instruments);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.messages.clear();
+        prompts.fileNames.push_back(c.file);
+        ModalDriver driver;
+        driver.Expect("OpenBaseTrasferForm", ModalDriver::Click("BitBtn2")); // "&Megnyitás"
+        QStringList seen{"OpenBaseTrasferForm"};
+        if (c.opens) {
+            driver.Expect("CheckSystemTime", ModalDriver::Click("AbbruchBtn"));
+            seen << "CheckSystemTime";
+        }
+        form.Action(CommandId::GetData)->trigger();
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(driver.Seen, seen);
+        EXPECT_TRUE(driver.Unexpected.isEmpty()) << driver.Unexpected.join(',').toStdString();
+        EXPECT_EQ(prompts.messages, c.messages);
+        EXPECT_EQ(form.ChildWindows().size(), c.opens ? 1 : 0);
+        EXPECT_EQ(instruments.Simulator->BytesReceived(), 0);
+    }
+    // The files are unchanged by the check.
+    QFile text(dir.filePath("notes.tvd"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), QByteArray("Nem adatbank.\n"));
 }
 
 TEST_F(GetDataTest, IdentSendCarriesTheClockOfTheBlockPlusTenSeconds) {

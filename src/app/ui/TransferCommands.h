@@ -56,6 +56,9 @@ private:
     // With no job database window open, the create-or-open question and its command; false
     // when the command ends.
     bool EnsureJobDatabase();
+    // "&Megnyitás" of the question: the open command's file dialog and window; a file that is
+    // no job database shows "HIBA! Érvénytelen adatforma.".
+    void OpenJobDatabase();
 
     TMainForm& mainForm_;
     Prompts& prompts_;
