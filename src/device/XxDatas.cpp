@@ -12,7 +12,8 @@ namespace XxImage {
 quint32 Integer(const QByteArray& field) {
     const int value = TextConversions::IntegerOf(field);
     if (value < 0)
-        throw EAppError(QStringLiteral("'%1' is not a valid count").arg(QString::fromLatin1(field)));
+        throw EAppError(
+            QStringLiteral("'%1' is not a valid count").arg(QString::fromLatin1(field)));
     return static_cast<quint32>(value);
 }
 

@@ -14,7 +14,8 @@ QString Limited(const QString& line) { return line.left(MaxLength); }
 
 QDateTime SentClock(const QDateTime& built) { return built.addSecs(ClockLeadSeconds); }
 
-std::unique_ptr<TXxInformation> SendInformation(const TLines& lines, std::function<QDateTime()> clock) {
+std::unique_ptr<TXxInformation> SendInformation(const TLines& lines,
+                                                std::function<QDateTime()> clock) {
     auto info = std::make_unique<TXxInformation>();
     info->BlockCount = 1;
     QByteArray* targets[Count] = {&info->Line1, &info->Line2, &info->Line3, &info->Line4};

@@ -106,7 +106,8 @@ TEST(SingleInstance, StartWithoutASocketRunsTheProgramAndSaysWhy) {
     QTemporaryDir home, data;
     QDir(data.path()).mkpath(QString(150, QLatin1Char('r')));
     const QString runtime = data.filePath(QString(150, QLatin1Char('r')));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString file = data.filePath("munka.tvd");
     ASSERT_EQ(QProcess::execute(QStringLiteral(TAMVIK_CLI_PATH), {"new", file}), 0);
 
@@ -125,7 +126,8 @@ TEST(SingleInstance, StartWithoutASocketRunsTheProgramAndSaysWhy) {
     const QString said = QString::fromLocal8Bit(program.readAllStandardError());
     const QStringList lines = said.split(QLatin1Char('\n')).filter(QRegularExpression("^Tamvik: "));
     ASSERT_EQ(lines.size(), 1) << said.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Tamvik: no single-instance socket (") + runtime))
+    EXPECT_TRUE(
+        lines[0].startsWith(QStringLiteral("Tamvik: no single-instance socket (") + runtime))
         << said.toStdString();
     program.kill();
     program.waitForFinished(20000);

@@ -123,7 +123,8 @@ TEST(IdentLinesTest, SendBlockCarriesTheClockOfItsBuildingPlusTenSeconds) {
     clock.Advance(40'000);
     TXxStream stream;
     info->SaveToStream(stream);
-    EXPECT_EQ(DateTimeValue::ToDateTime(info->DeviceTime), QDateTime(QDate(2027, 1, 1), QTime(0, 0, 5)));
+    EXPECT_EQ(DateTimeValue::ToDateTime(info->DeviceTime),
+              QDateTime(QDate(2027, 1, 1), QTime(0, 0, 5)));
     EXPECT_EQ(stream.Data().mid(109, 16), QByteArray("00:00_5_01.01.27"));
 }
 } // namespace

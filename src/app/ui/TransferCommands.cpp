@@ -159,8 +159,7 @@ void TTransferCommands::IdentActionExecute() {
     try {
         TIniFile ini(Paths::IniFile());
         TIdentBlockForm form(
-            ini,
-            [this](const IdentLines::TLines& lines) { SendIdent(lines); },
+            ini, [this](const IdentLines::TLines& lines) { SendIdent(lines); },
             checkSystemTime_->SetDateTimeAction(), &mainForm_, *clock_);
         form.exec();
     } catch (const EAppError& e) {

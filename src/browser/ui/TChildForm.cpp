@@ -77,10 +77,12 @@ TChildForm::TChildForm(TMainForm& mainForm, Prompts& prompts, SettingsStore& set
 }
 
 void TChildForm::RestoreLayout() {
-    const QList<int> tree = WindowSettings::Sizes(*layoutSettings_, WindowSettings::SeriesTreeWidth);
+    const QList<int> tree =
+        WindowSettings::Sizes(*layoutSettings_, WindowSettings::SeriesTreeWidth);
     if (tree.size() == 1)
         splitter_->setSizes({std::clamp(tree[0], kTreeMinWidth, kTreeMaxWidth), 600});
-    grid_->SetColumnWidths(WindowSettings::Sizes(*layoutSettings_, WindowSettings::HeaderGridColumns));
+    grid_->SetColumnWidths(
+        WindowSettings::Sizes(*layoutSettings_, WindowSettings::HeaderGridColumns));
 }
 
 void TChildForm::SaveLayout() {
@@ -88,9 +90,11 @@ void TChildForm::SaveLayout() {
     if (!isVisible())
         return;
     if (treePane_->isVisible())
-        WindowSettings::SetSizes(*layoutSettings_, WindowSettings::SeriesTreeWidth, {treePane_->width()});
+        WindowSettings::SetSizes(*layoutSettings_, WindowSettings::SeriesTreeWidth,
+                                 {treePane_->width()});
     if (grid_->viewport()->width() > 0)
-        WindowSettings::SetSizes(*layoutSettings_, WindowSettings::HeaderGridColumns, grid_->ColumnWidths());
+        WindowSettings::SetSizes(*layoutSettings_, WindowSettings::HeaderGridColumns,
+                                 grid_->ColumnWidths());
 }
 
 TChildForm::~TChildForm() {
