@@ -6,6 +6,8 @@
 #include <QLocalSocket>
 #include <QtEndian>
 
+#include <memory>
+
 #include <unistd.h>
 
 namespace {
@@ -35,48 +37,46 @@ QString TUniqueApplication::InstanceServerName(const QString& programHome) {
     return dir + QLatin1Char('/') + name;
 }
 
-bool TUniqueApplication::StartupCheck() {
+TUniqueApplication::TStartupResult TUniqueApplication::StartupCheck() {
+    errorText_.clear();
     // Two tries: a start racing with another one may find the name taken by a server that was
     // not yet accepting when it tried to connect.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QLocalSocket probe;
-        probe.connectToServer(serverName_);
-        if (probe.waitForConnected(kConnectTimeoutMs)) {
-            // Another instance listens. Close without a message: the hand-over follows.
-            probe.abort();
-            return false;
-        }
-        if (Listen())
-            return true;
-    }
-    return false;
+    TStartupResult result = TStartupResult::NoSocket;
+    for (int attempt = 0; attempt < 2 && result == TStartupResult::NoSocket; ++attempt)
+        result = Answers() ? TStartupResult::OtherInstance : Listen();
+    return result;
 }
 
-bool TUniqueApplication::Listen() {
-    auto* server = new QLocalServer(this);
+bool TUniqueApplication::Answers() const {
+    // The probe is closed without a message: it is no hand-over.
+    QLocalSocket probe;
+    probe.connectToServer(serverName_);
+    if (!probe.waitForConnected(kConnectTimeoutMs))
+        return false;
+    probe.abort();
+    return true;
+}
+
+TUniqueApplication::TStartupResult TUniqueApplication::Listen() {
+    auto server = std::make_unique<QLocalServer>(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(serverName_)) {
-        if (server->serverError() != QAbstractSocket::AddressInUseError) {
-            delete server;
-            return false;
+        const bool taken = server->serverError() == QAbstractSocket::AddressInUseError;
+        if (taken) {
+            // A socket file: either a server that has just begun to listen, or one left by a
+            // program that was killed.
+            if (Answers())
+                return TStartupResult::OtherInstance;
+            QLocalServer::removeServer(serverName_);
         }
-        // A socket file without a server behind it: left by a program that was killed.
-        QLocalSocket probe;
-        probe.connectToServer(serverName_);
-        if (probe.waitForConnected(kConnectTimeoutMs)) {
-            probe.abort();
-            delete server;
-            return false;
-        }
-        QLocalServer::removeServer(serverName_);
-        if (!server->listen(serverName_)) {
-            delete server;
-            return false;
+        if (!taken || !server->listen(serverName_)) {
+            errorText_ = serverName_ + QStringLiteral(": ") + server->errorString();
+            return TStartupResult::NoSocket;
         }
     }
-    server_ = server;
+    server_ = server.release();
     connect(server_, &QLocalServer::newConnection, this, &TUniqueApplication::AcceptConnections);
-    return true;
+    return TStartupResult::FirstInstance;
 }
 
 void TUniqueApplication::AcceptConnections() {

@@ -26,9 +26,17 @@ public:
     // The same for the program home `programHome` (empty: the user's own).
     static QString InstanceServerName(const QString& programHome);
 
-    // Start-up check. True: this is the first instance and now listens for hand-overs.
-    // False: another instance runs.
-    bool StartupCheck();
+    enum class TStartupResult {
+        FirstInstance, // this is the first instance and now listens for hand-overs
+        OtherInstance, // another instance answers on the socket
+        NoSocket,      // nobody answers, and the socket cannot be made (ErrorText says why)
+    };
+    // Start-up check. Only a server that answers means another instance; any other failure to
+    // listen (a runtime folder whose path is too long for a socket, one that belongs to another
+    // user) is NoSocket: the program then runs without hand-overs.
+    TStartupResult StartupCheck();
+    // Why the last start-up check found no socket to listen on: the socket name and the cause.
+    QString ErrorText() const { return errorText_; }
 
     // Second instance: hands `fullPath` (may be empty) to the running instance. False when the
     // running instance could not be reached.
@@ -49,9 +57,12 @@ signals:
 
 private:
     void AcceptConnections();
-    bool Listen();
+    // True when a server answers on the socket name.
+    bool Answers() const;
+    TStartupResult Listen();
 
     QString serverName_;
     QLocalServer* server_ = nullptr;
     QQueue<QString> messages_;
+    QString errorText_;
 };

@@ -13,7 +13,7 @@ QString FTStatusText(int status) {
         "Készülék nem található...",
         "Csatlakozó nincs nyitva...",
         "Általános I/O hiba...",
-        "Kevés er?forrás...",
+        "Kevés erőforrás...",
         "Érvénytelen paraméter...",
         "Érvénytelen baudrate...",
         "Készülék nincs kész a törlésre...",

@@ -1,31 +1,19 @@
 #include "device/XxDatas.h"
 
 #include "common/DateTimeValue.h"
+#include "jobdb/TextConversions.h"
 
 #include <cmath>
-#include <limits>
 
 // ---- image helpers ----------------------------------------------------------------------------
 
 namespace XxImage {
 
 quint32 Integer(const QByteArray& field) {
-    qsizetype begin = 0, end = field.size();
-    while (begin < end && field[begin] == ' ')
-        ++begin;
-    while (end > begin && field[end - 1] == ' ')
-        --end;
-    quint64 value = 0;
-    bool valid = begin < end;
-    for (qsizetype i = begin; valid && i < end; ++i) {
-        const char c = field[i];
-        valid = c >= '0' && c <= '9';
-        value = value * 10 + static_cast<quint64>(c - '0');
-        valid = valid && value <= std::numeric_limits<quint32>::max();
-    }
-    if (!valid)
-        throw EAppError(QStringLiteral("'%1' is not a valid integer value")
-                            .arg(QString::fromLatin1(field)));
+    const int value = TextConversions::IntegerOf(field);
+    if (value < 0)
+        throw EAppError(
+            QStringLiteral("'%1' is not a valid count").arg(QString::fromLatin1(field)));
     return static_cast<quint32>(value);
 }
 
@@ -232,6 +220,8 @@ void TXxInformation::ReadFromStream(TStream& stream) {
 void TXxInformation::WriteToStream(TStream& stream) {
     if (BlockCount > 999)
         throw EAppError(QStringLiteral("BlockCount %1 does not fit in three digits").arg(BlockCount));
+    if (DeviceTimeSource)
+        DeviceTime = DeviceTimeSource();
     QByteArray header(HeaderSize, '_');
     Put(header, XxImage::BlockCountOffset, QByteArray::number(BlockCount).rightJustified(3, '0'));
     const QByteArray* lines[] = {&Line1, &Line2, &Line3, &Line4};

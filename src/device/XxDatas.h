@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,9 @@ public:
     QByteArray Line1, Line2, Line3, Line4;
     quint32 DeviceNumber = 0; // 0-9999
     double DeviceTime = 0;    // sent only: the clock value handed to the instrument
+    // Sent only: when set, DeviceTime is taken from it at the moment the header is built for
+    // sending, so that the dialogs and the device list before a send do not make the clock late.
+    std::function<double()> DeviceTimeSource;
     QString SerialNumber;     // not in the image: the instrument to contact
 
     qsizetype TableCount() const { return static_cast<qsizetype>(Items.size()); }
@@ -133,7 +137,8 @@ public:
 protected:
     // Decodes a received image: header, then the series up to the end of the list.
     void ReadFromStream(TStream& stream) override;
-    // Encodes the 256-byte header to send: block count, ident lines, device number, clock.
+    // Encodes the 256-byte header to send: block count, ident lines, device number, clock (taken
+    // from DeviceTimeSource now, when set).
     void WriteToStream(TStream& stream) override;
 };
 
@@ -147,9 +152,10 @@ constexpr qsizetype DeviceTimeOffset = 109;
 constexpr qsizetype DeviceTimeWidth = 16;
 constexpr qsizetype HeaderPaddingOffset = 125;
 
-// A decimal number of the image: digits, optionally surrounded by blanks. Anything else
-// (empty, a sign, other characters, more than fits in 32 bits) throws EAppError
-// "'<text>' is not a valid integer value".
+// A count of the image (block count, device number), read by the integer rule of the received
+// numbers: leading blanks, an optional sign, digits, nothing after them. A text that breaks the
+// rule throws EAppError "'<text>' is not a valid integer value"; a negative value, which the
+// unsigned members cannot hold and the header could not be written back with, throws too.
 quint32 Integer(const QByteArray& field);
 // Put field: width bytes, the text left-aligned and cut at width, the rest spaces.
 QByteArray PutField(const QByteArray& text, qsizetype width);

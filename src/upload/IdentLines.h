@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class TIniFile;
@@ -14,8 +15,8 @@ class TIniFile;
 namespace IdentLines {
 constexpr int Count = 4;
 constexpr int MaxLength = 24; // characters per line, as the instrument prints them
-// How far the clock sent runs ahead of the moment the user pressed the send button: the time
-// the transfer needs until the instrument takes the value over.
+// How far the clock sent runs ahead of the moment the block is built for sending: the time the
+// transfer needs until the instrument takes the value over.
 constexpr int ClockLeadSeconds = 10;
 
 using TLines = std::array<QString, Count>;
@@ -24,11 +25,13 @@ using TLines = std::array<QString, Count>;
 TLines Defaults();
 // A line as the dialog takes it: its first 24 characters.
 QString Limited(const QString& line);
-// The clock value sent for a send pressed at `pressed`.
-QDateTime SentClock(const QDateTime& pressed);
+// The clock value sent for a block built at `built`.
+QDateTime SentClock(const QDateTime& built);
 // The transfer of a send: one block, the lines (Windows-1250, as the instrument holds text),
-// device number 0, the clock value taken at `pressed` plus the lead.
-std::unique_ptr<TXxInformation> SendInformation(const TLines& lines, const QDateTime& pressed);
+// device number 0, and the clock value read from `clock` when the block is built for sending,
+// plus the lead. `clock` is called on the transfer thread.
+std::unique_ptr<TXxInformation> SendInformation(const TLines& lines,
+                                                std::function<QDateTime()> clock);
 
 // Section "Ident", keys "Line1" to "Line4".
 QString Section();

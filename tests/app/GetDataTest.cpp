@@ -9,15 +9,23 @@
 #include "device/sim/Scenario.h"
 #include "device/sim/SimPort.h"
 #include "device/ui/XxForms.h"
+#include "jobdb/DbConnection.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPrompts.h"
 #include "support/XxFormWait.h"
+#include "upload/TransferJobDatabase.h"
 #include "upload/ui/CheckSysTime.h"
 
+#include <QFile>
 #include <QMdiArea>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -25,8 +33,11 @@ class TScriptedChooser : public TDeviceChooser {
 public:
     std::optional<QString> Answer;
     int Asked = 0;
+    std::function<void()> OnAsked; // the time the user takes to choose
     std::optional<QString> ChooseDevice(const QStringList&) override {
         ++Asked;
+        if (OnAsked)
+            OnAsked();
         return Answer;
     }
 };
@@ -179,17 +190,75 @@ TEST_F(GetDataTest, CommandEndsWithoutTransfer) {
     }
 }
 
-TEST_F(GetDataTest, IdentSendCarriesThePressTimePlusTenSeconds) {
+// "&Megnyitás" in the create-or-open question: a file that is no job database is reported and
+// the command ends; a job database opens and the command goes on to the clock dialog.
+TEST_F(GetDataTest, OpenUnderGetDataReportsAFileThatIsNoJobDatabase) {
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString otherDatabase = dir.filePath("other.tvd");
+    DbConnection::CreateDatabase(otherDatabase);
+    DbConnection(otherDatabase).Execute(QStringLiteral("create table notes (text varchar)"));
+    const QString jobDatabase = dir.filePath("job.tvd");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(TAMVIK_CLI_PATH), {"new", jobDatabase}), 0);
+    const QString invalid = TransferJobDatabase::InvalidDataMessage();
+    const struct {
+        const char* what;
+        std::optional<QString> file;
+        QStringList messages;
+        bool opens;
+    } cases[] = {
+        {"text file", write("notes.tvd", "Nem adatbank.\n"), {invalid}, false},
+        {"empty file", write("empty.tvd", {}), {invalid}, false},
+        {"database of another program", otherDatabase, {invalid}, false},
+        {"file dialog cancelled", std::nullopt, {}, false},
+        {"job database", jobDatabase, {}, true},
+    };
     TDemoInstruments instruments;
     Use(instruments);
-    clock.SetNow(QDateTime(QDate(2026, 5, 20), QTime(14, 59, 53)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.messages.clear();
+        prompts.fileNames.push_back(c.file);
+        ModalDriver driver;
+        driver.Expect("OpenBaseTrasferForm", ModalDriver::Click("BitBtn2")); // "&Megnyitás"
+        QStringList seen{"OpenBaseTrasferForm"};
+        if (c.opens) {
+            driver.Expect("CheckSystemTime", ModalDriver::Click("AbbruchBtn"));
+            seen << "CheckSystemTime";
+        }
+        form.Action(CommandId::GetData)->trigger();
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(driver.Seen, seen);
+        EXPECT_TRUE(driver.Unexpected.isEmpty()) << driver.Unexpected.join(',').toStdString();
+        EXPECT_EQ(prompts.messages, c.messages);
+        EXPECT_EQ(form.ChildWindows().size(), c.opens ? 1 : 0);
+        EXPECT_EQ(instruments.Simulator->BytesReceived(), 0);
+    }
+    // The files are unchanged by the check.
+    QFile text(dir.filePath("notes.tvd"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), QByteArray("Nem adatbank.\n"));
+}
+
+TEST_F(GetDataTest, IdentSendCarriesTheClockOfTheBlockPlusTenSeconds) {
+    TDemoInstruments instruments(2);
+    Use(instruments);
+    clock.SetNow(QDateTime(QDate(2026, 5, 20), QTime(14, 59, 23)));
+    // The user takes 20 seconds to choose from the device list, and the countdown before the
+    // send 25 more: the clock value is read when the block is built, after both.
+    chooser.Answer = QStringLiteral("0815"); // the list shows the numbers without "ZI"
+    chooser.OnAsked = [this] { clock.Advance(20'000); };
     ModalDriver driver;
     driver.Expect("BeforeSendTo_Device", [this](QWidget* w) {
-        // The countdown before the send delays it; the clock value stays that of the press.
         clock.Advance(25'000);
         ModalDriver::Click("WeiterBTN")(w);
     });
-    form.Transfer().SendIdent({"Brekstal", "Line 2", "", "Tel."}, clock.Now());
+    form.Transfer().SendIdent({"Brekstal", "Line 2", "", "Tel."});
     ASSERT_TRUE(WaitEnded());
     EXPECT_EQ(form.Transfer().XxForm().LastResult(), 1);
     ASSERT_TRUE(instruments.Simulator->IdentReceived());
@@ -197,7 +266,8 @@ TEST_F(GetDataTest, IdentSendCarriesThePressTimePlusTenSeconds) {
     EXPECT_TRUE(block.Problems.isEmpty()) << block.Problems.join(';').toStdString();
     EXPECT_EQ(block.Lines[0], QStringLiteral("Brekstal"));
     EXPECT_EQ(block.Lines[3], QStringLiteral("Tel."));
-    // The instrument keeps minutes: 14:59:53 plus 10 seconds is 15:00.
+    // The instrument keeps minutes: 14:59:23 plus 45 seconds of waiting plus 10 seconds is
+    // 15:00 (the press time plus 10 seconds would have been 14:59).
     EXPECT_EQ(block.Clock, QDateTime(QDate(2026, 5, 20), QTime(15, 0)));
 }
 
@@ -205,7 +275,7 @@ TEST_F(GetDataTest, IdentSendWithoutInstrumentShowsOnlyTheNotFoundBox) {
     TD2XXUnit none({});
     form.Transfer().SetUnit(none);
     ModalDriver driver;
-    form.Transfer().SendIdent({"a", "b", "c", "d"}, clock.Now());
+    form.Transfer().SendIdent({"a", "b", "c", "d"});
     QTest::qWait(20);
     EXPECT_EQ(prompts.messages, QStringList{XxDevice::NotFoundMessage()});
     EXPECT_TRUE(driver.Seen.isEmpty());

@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -294,6 +296,43 @@ TEST_F(MainFormTest, ExitAsksEveryWindowAndARefusalKeepsTheProgramRunning) {
     second->allowClose = true;
     form.Action(CommandId::Exit)->trigger();
     EXPECT_FALSE(form.isVisible());
+}
+
+// The main window keeps its size, place and maximised state across starts, in the settings
+// of the program home.
+TEST(MainFormLayout, SizePlaceAndMaximisedStateAreKeptAcrossStarts) {
+    QTemporaryDir home;
+    ScriptedPrompts prompts;
+    SettingsStore settings(home.filePath("Tamvik.conf"));
+    const QRect normal(QPoint(40, 30), QSize(820, 610));
+    {
+        TMainForm first(prompts, settings);
+        first.show();
+        first.setGeometry(normal);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first.geometry() == normal; }, 5000));
+        EXPECT_TRUE(first.close());
+    }
+    {
+        TMainForm second(prompts, settings);
+        second.show();
+        EXPECT_FALSE(second.isMaximized());
+        EXPECT_EQ(second.geometry(), normal);
+        second.showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second.isMaximized(); }, 5000));
+        EXPECT_TRUE(second.close());
+    }
+    TMainForm third(prompts, settings);
+    third.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return third.isMaximized(); }, 5000));
+    third.showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return third.geometry() == normal; }, 5000))
+        << third.geometry().x() << "," << third.geometry().y() << " " << third.geometry().width()
+        << "x" << third.geometry().height();
+    // A job database window fills the frame's client area when it opens.
+    auto* child = new FakeChildWindow;
+    QMdiSubWindow* sub = third.AddChildWindow(child);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(sub->geometry(), third.MdiArea()->viewport()->rect());
 }
 
 TEST_F(MainFormTest, ProgressBarFollowsMaxPositionAndSteps) {

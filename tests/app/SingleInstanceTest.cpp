@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+using TStartupResult = TUniqueApplication::TStartupResult;
+
 QString TestServerName(const char* tag) {
     return QDir::tempPath() + QStringLiteral("/tamvik-test-%1-%2").arg(QLatin1String(tag)).arg(QCoreApplication::applicationPid());
 }
@@ -50,11 +53,11 @@ TEST(HandOverMessage, WireFormRoundTripsAndCutMessagesAreDropped) {
 TEST(SingleInstance, SecondStartFindsTheFirstAndHandsOverOneNamePerMessage) {
     const QString name = TestServerName("pair");
     TUniqueApplication first(name);
-    ASSERT_TRUE(first.StartupCheck());
+    ASSERT_EQ(first.StartupCheck(), TStartupResult::FirstInstance);
     QSignalSpy arrived(&first, &TUniqueApplication::MessageArrived);
 
     TUniqueApplication second(name);
-    EXPECT_FALSE(second.StartupCheck());
+    EXPECT_EQ(second.StartupCheck(), TStartupResult::OtherInstance);
     ASSERT_TRUE(second.HandOver("/data/a.tvd"));
     ASSERT_TRUE(second.HandOver(""));
     ASSERT_TRUE(second.HandOver("/data/b.tvd"));
@@ -74,13 +77,66 @@ TEST(SingleInstance, LeftoverSocketOfAKilledProgramIsTakenOver) {
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly)); // a file where no server listens
     stale.close();
     TUniqueApplication first(name);
-    EXPECT_TRUE(first.StartupCheck());
+    EXPECT_EQ(first.StartupCheck(), TStartupResult::FirstInstance);
+}
+
+// Only a server that answers means another instance: a socket that cannot be made is no
+// reason to end, and its cause is told.
+TEST(SingleInstance, SocketThatCannotBeMadeIsNoOtherInstance) {
+    QTemporaryDir folder;
+    const struct {
+        const char* what;
+        QString name;
+    } cases[] = {
+        {"path too long for a socket", folder.filePath(QString(200, QLatin1Char('t')))},
+        {"folder that does not exist", folder.filePath(QStringLiteral("gone/Tamvik 2.0-1000"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TUniqueApplication instance(c.name);
+        EXPECT_EQ(instance.StartupCheck(), TStartupResult::NoSocket);
+        EXPECT_TRUE(instance.ErrorText().startsWith(c.name + QStringLiteral(": ")))
+            << instance.ErrorText().toStdString();
+        EXPECT_GT(instance.ErrorText().size(), c.name.size() + 2);
+    }
+}
+
+TEST(SingleInstance, StartWithoutASocketRunsTheProgramAndSaysWhy) {
+    // A runtime folder whose path is too long for a socket name.
+    QTemporaryDir home, data;
+    QDir(data.path()).mkpath(QString(150, QLatin1Char('r')));
+    const QString runtime = data.filePath(QString(150, QLatin1Char('r')));
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString file = data.filePath("munka.tvd");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(TAMVIK_CLI_PATH), {"new", file}), 0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAMVIK_HOME", home.path());
+    env.insert("TAMVIK_SPLASH_MS", "0");
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TAMVIK_PROGRAM_PATH), {file});
+    // The program runs with its window: the file of its command line is opened.
+    SettingsStore settings(home.filePath("Tamvik.conf"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return settings.HasValue(SettingsKeys::OpenedFiles, file); }, 20000));
+    EXPECT_EQ(program.state(), QProcess::Running);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    const QStringList lines = said.split(QLatin1Char('\n')).filter(QRegularExpression("^Tamvik: "));
+    ASSERT_EQ(lines.size(), 1) << said.toStdString();
+    EXPECT_TRUE(
+        lines[0].startsWith(QStringLiteral("Tamvik: no single-instance socket (") + runtime))
+        << said.toStdString();
+    program.kill();
+    program.waitForFinished(20000);
 }
 
 TEST(SingleInstance, LaterStartOfTheProgramHandsOverItsFileExpandedAgainstItsFolder) {
     // The test process plays the running Tamvik of this program home.
     TUniqueApplication running;
-    ASSERT_TRUE(running.StartupCheck());
+    ASSERT_EQ(running.StartupCheck(), TStartupResult::FirstInstance);
     QSignalSpy arrived(&running, &TUniqueApplication::MessageArrived);
 
     QTemporaryDir folder;
@@ -147,7 +203,7 @@ TEST(ProgramStart, CommandLineFileIsExpandedAgainstTheStartFolder) {
 TEST(ProgramStart, SecondStartEndsWithoutAWindow) {
     const QString name = TestServerName("start");
     TUniqueApplication running(name);
-    ASSERT_TRUE(running.StartupCheck());
+    ASSERT_EQ(running.StartupCheck(), TStartupResult::FirstInstance);
     QSignalSpy arrived(&running, &TUniqueApplication::MessageArrived);
     bool paused = false;
     StartOptions options;
@@ -164,7 +220,7 @@ TEST(ProgramStart, SecondStartEndsWithoutAWindow) {
 TEST(HandOverIdle, NameWaitsWhileAModalDialogIsOpen) {
     const QString name = TestServerName("idle");
     TUniqueApplication instance(name);
-    ASSERT_TRUE(instance.StartupCheck());
+    ASSERT_EQ(instance.StartupCheck(), TStartupResult::FirstInstance);
     ScriptedPrompts prompts;
     SettingsStore settings;
     TMainForm form(prompts, settings);

@@ -3,6 +3,8 @@
 // of a handed-over file.
 #include "app/Commands.h"
 #include "app/ui/MainForm.h"
+#include "browser/ui/HeadersDBGridEh.h"
+#include "browser/ui/SeriesTreePane.h"
 #include "browser/ui/TChildForm.h"
 #include "common/Paths.h"
 #include "common/SettingsStore.h"
@@ -17,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -83,6 +86,44 @@ protected:
     }
 };
 } // namespace
+
+// A job database window fills the frame when it opens; the tree pane's width and the grid's
+// column widths the user set come back in the next window.
+TEST_F(ChildFormTest, WindowFillsTheFrameAndKeepsItsPaneAndColumnWidths) {
+    const QString path = MakeJobDatabase("layout.tvd");
+    form->resize(1000, 700);
+    form->show();
+    const auto open = [&] {
+        prompts.fileNames.push_back(path);
+        form->Action(CommandId::OpenDatabase)->trigger();
+        EXPECT_EQ(Children().size(), 1);
+        return Children().value(0);
+    };
+    TChildForm* child = open();
+    ASSERT_TRUE(child);
+    QMdiSubWindow* sub = form->MdiArea()->subWindowList().value(0);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(sub->geometry(), form->MdiArea()->viewport()->rect());
+
+    // The user widens the tree pane and the second column; the columns fit the grid again.
+    auto* splitter = qobject_cast<QSplitter*>(child->TreePane()->parentWidget());
+    ASSERT_TRUE(splitter);
+    splitter->setSizes({240, splitter->width() - 240});
+    THeadersDBGridEh* grid = child->Grid();
+    grid->horizontalHeader()->resizeSection(1, grid->horizontalHeader()->sectionSize(1) * 2);
+    grid->FitColumns();
+    const QList<int> widths = grid->ColumnWidths();
+    ASSERT_EQ(child->TreePane()->width(), 240);
+    CloseAll();
+
+    child = open();
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->TreePane()->width(), 240);
+    const QList<int> again = child->Grid()->ColumnWidths();
+    ASSERT_EQ(again.size(), widths.size());
+    for (qsizetype c = 0; c < widths.size(); ++c)
+        EXPECT_NEAR(again[c], widths[c], 1) << "column " << c;
+}
 
 TEST_F(ChildFormTest, NewDatabaseIsNumberedAndSaveAsksForItsName) {
     form->Action(CommandId::CreateNew)->trigger();

@@ -1,6 +1,9 @@
 #include "common/DateTimeValue.h"
 #include "common/SettingsStore.h"
 #include "common/Win1250.h"
+#include "common/WindowSettings.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,4 +39,25 @@ TEST(SettingsStore, PathNamesSurviveIntact) {
     EXPECT_EQ(store.Value(SettingsKeys::OpenedFiles, name), QStringLiteral("/tmp/TV1.tmp"));
     store.DeleteValue(SettingsKeys::OpenedFiles, name);
     EXPECT_FALSE(store.HasValue(SettingsKeys::OpenedFiles, name));
+}
+
+// Remembered window sizes: a list that is not one of sizes reads as none, so a window falls
+// back to its own layout.
+TEST(WindowSettings, SizesAndStatesRoundTripAndDamagedValuesReadAsNone) {
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath("Tamvik.conf"));
+    EXPECT_TRUE(WindowSettings::Sizes(store, WindowSettings::HeaderGridColumns).isEmpty());
+    WindowSettings::SetSizes(store, WindowSettings::HeaderGridColumns, {120, 0, 64});
+    EXPECT_EQ(WindowSettings::Sizes(store, WindowSettings::HeaderGridColumns),
+              QList<int>({120, 0, 64}));
+    const QByteArray state("\x00\x01geometry\xff", 11);
+    WindowSettings::SetState(store, WindowSettings::MainFormGeometry, state);
+    EXPECT_EQ(WindowSettings::State(store, WindowSettings::MainFormGeometry), state);
+
+    for (const char* damaged : {"120;x;64", "-4", "12.5", "1e3"}) {
+        store.SetValue(WindowSettings::Key, WindowSettings::SeriesTreeWidth,
+                       QString::fromLatin1(damaged));
+        EXPECT_TRUE(WindowSettings::Sizes(store, WindowSettings::SeriesTreeWidth).isEmpty())
+            << damaged;
+    }
 }

@@ -82,7 +82,7 @@ TEST(PortModule, StatusTextsAreTheTable) {
         {2, "Készülék nem található..."},
         {3, "Csatlakozó nincs nyitva..."},
         {4, "Általános I/O hiba..."},
-        {5, "Kevés er?forrás..."},
+        {5, "Kevés erőforrás..."},
         {6, "Érvénytelen paraméter..."},
         {7, "Érvénytelen baudrate..."},
         {8, "Készülék nincs kész a törlésre..."},

@@ -117,7 +117,12 @@ std::vector<DecodeCase> DecodeCases() {
         {"BlockCountNotAnInteger", Header("0a1") + ' ', {},
          Failure("TXxInformation", 256, "'0a1' is not a valid integer value")},
         {"BlockCountNegative", Header("-01") + ' ', {},
-         Failure("TXxInformation", 256, "'-01' is not a valid integer value")},
+         Failure("TXxInformation", 256, "'-01' is not a valid count")},
+        {"BlockCountWithTrailingBlank", Header("1  ") + ' ', {},
+         Failure("TXxInformation", 256, "'1  ' is not a valid integer value")},
+        {"DeviceNumberWithTrailingBlank", Header("001", "12  ") + ' ', {},
+         Failure("TXxInformation", 256, "'12  ' is not a valid integer value")},
+        {"BlockCountWithSignAndBlanks", Header(" +1", " +12") + ' ', {}, {}},
         {"DeviceNumberNotAnInteger", Header("001", "12x4") + ' ', {},
          Failure("TXxInformation", 256, "'12x4' is not a valid integer value")},
     };
@@ -211,12 +216,17 @@ TEST(XxDatas, IdentLinesLoseFillBytesAndBlanksAtTheirEnds) {
     }
 }
 
-TEST(XxDatas, ImageNumbersAcceptDigitsBetweenBlanksOnly) {
+// Header numbers follow the integer rule of the stored numbers: leading blanks and a sign, then
+// digits and nothing after them. A negative count is refused: the unsigned members would turn
+// it into a huge one.
+TEST(XxDatas, ImageNumbersFollowTheIntegerRule) {
     const std::vector<std::pair<QByteArray, std::optional<quint32>>> cases = {
-        {"001", 1u},      {" 12", 12u},     {"12 ", 12u},  {"0000", 0u},     {"9999", 9999u},
-        {"0a1", {}},      {"   ", {}},      {"", {}},      {"-01", {}},      {"+01", {}},
-        {"1 2", {}},      {"0x1", {}},      {"\t12", {}},  {"4294967295", 4294967295u},
-        {"4294967296", {}}, {"99999999999999999999", {}},
+        {"001", 1u},      {" 12", 12u},     {"  7", 7u},       {"0000", 0u},    {"9999", 9999u},
+        {"+01", 1u},      {" +7", 7u},      {"-00", 0u},       {"2147483647", 2147483647u},
+        {"12 ", {}},      {"1  ", {}},      {"0a1", {}},       {"   ", {}},     {"", {}},
+        {"+", {}},        {" - ", {}},      {"+ 7", {}},       {"-01", {}},     {" -1", {}},
+        {"1 2", {}},      {"0x1", {}},      {"\t12", {}},      {"12\t", {}},    {"2147483648", {}},
+        {"4294967295", {}}, {"99999999999999999999", {}},
     };
     for (const auto& [text, expected] : cases) {
         if (expected) {

@@ -28,7 +28,7 @@ public:
                                        "values (:id, 'G', '0', :p, :l)"),
                         {{"id", QString(k[0]).toInt()}, {"p", QString(k[1])}, {"l", QString(k[2])}});
         db->Execute(QStringLiteral("alter table headers add AnpasszeitSOLL short default 0;"));
-        db->Execute(QStringLiteral("alter table headers add AnpasszeitIST varchar;"));
+        db->Execute(QStringLiteral("alter table headers add AnpasszeitIST Time;"));
         db->Execute(QStringLiteral("insert into users (user_id, name, street, PLZ, ort, telephon, fax) values "
                                    "('{11111111-2222-3333-4444-555555555555}', 'Kovács és Társa Kft.', "
                                    "'Fő utca 12.', '1051', 'Budapest', '+36 1 234 5678', '+36 1 234 5679')"));
@@ -49,6 +49,7 @@ public:
         double PKritSOLL = 0;
         double PKritIST = 0;
         int AnpasszeitSOLL = 0;
+        QVariant AnpasszeitIST = 0.0125; // 00:18:00
     };
 
     qint64 AddSeries(const Series& s) {
@@ -58,11 +59,12 @@ public:
                         "Rlaenge, WRefill, PKritIST, PKritSOLL, AnpasszeitSOLL, AnpasszeitIST) values (:d, "
                         "'{11111111-2222-3333-4444-555555555555}', :r, :p, :ts, :ti, :ps, :lq, 1, :pu, :c, :pn, "
                         "'Szerelő Bt.', 'Gáz- és vízszerelés', 'Debrecen, Kút u. 4.', 'Tel: +36 52 123 456', :rdm, "
-                        ":rl, :wr, :ki, :ks, :as, '00:12:30')"),
+                        ":rl, :wr, :ki, :ks, :as, :ai)"),
                     {{"d", s.head_date}, {"r", s.result_id}, {"p", s.param_id}, {"ts", 10.0 / 1440},
                      {"ti", 10.0 / 1440 + 5.0 / 86400}, {"ps", s.press_soll}, {"lq", s.lost_quant}, {"pu", s.punit_id},
                      {"c", s.comment}, {"pn", s.project_number}, {"rdm", s.RDM}, {"rl", s.Rlaenge},
-                     {"wr", s.WRefill}, {"ki", s.PKritIST}, {"ks", s.PKritSOLL}, {"as", s.AnpasszeitSOLL}});
+                     {"wr", s.WRefill}, {"ki", s.PKritIST}, {"ks", s.PKritSOLL}, {"as", s.AnpasszeitSOLL},
+                     {"ai", s.AnpasszeitIST}});
         return db->LastInsertId();
     }
 

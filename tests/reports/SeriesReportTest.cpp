@@ -162,7 +162,7 @@ TEST_F(SeriesReportTest, EveryKindPrintsItsLayout) {
           "Megjegyzés: A mért szivárgás mennyiség kiértékeléséhez kérdezze meg a Gázszolgáltatóját"},
          {}},
         {tight, 20, "frReport_DichtheitspruefungG600", 2,
-         {"V >= 100 l, V < 200 l", "00:30:00 [hh:mm:ss]", "00:12:30 [hh:mm:ss]", "Nyomás - Hőmérséklet Grafikus",
+         {"V >= 100 l, V < 200 l", "00:30:00 [hh:mm:ss]", "00:18:00 [hh:mm:ss]", "Nyomás - Hőmérséklet Grafikus",
           "Nyomás - Hőmérséklet Táblázat", "Megrendelő adatai"},
          {}},
     };
@@ -177,6 +177,32 @@ TEST_F(SeriesReportTest, EveryKindPrintsItsLayout) {
             EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << c.layout << ": " << t;
         for (const char* t : c.absent)
             EXPECT_FALSE(texts.contains(QString::fromUtf8(t))) << c.layout << ": " << t;
+    }
+}
+
+// "Valós kiegyenlítési idő:" of the tightness test prints its duration as the elapsed-time
+// text, like the set and real test times beside it.
+TEST_F(SeriesReportTest, TightnessRealAdaptationTimePrintsAsElapsedTime) {
+    const struct {
+        QVariant stored;
+        const char* printed;
+    } cases[] = {
+        {0.0125, "00:18:00 [hh:mm:ss]"},
+        {1.5 + 61.0 / 86400, "36:01:01 [hh:mm:ss]"},
+        {QStringLiteral("0.0125"), "00:18:00 [hh:mm:ss]"},   // a number kept as text
+        {QStringLiteral("00:12:30"), "00:12:30 [hh:mm:ss]"}, // a duration already written out
+        {QVariant(), " [hh:mm:ss]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        ReportDatabase::Series tight;
+        tight.param_id = 51;
+        tight.AnpasszeitSOLL = 1;
+        tight.AnpasszeitIST = c.stored;
+        const QStringList texts = AllTexts(Build(data.AddSeries(tight)));
+        const qsizetype label = texts.indexOf(QString::fromUtf8("Valós kiegyenlítési idő:"));
+        ASSERT_GE(label, 0);
+        EXPECT_EQ(texts.value(label + 1).toStdString(), c.printed);
     }
 }
 

@@ -123,7 +123,7 @@ TEST_P(CountdownDialogCases, CloseBoxAndButtonsEndTheCount) {
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, CountdownDialogCases,
     ::testing::Values(
-        DialogCase{"CheckSystemTime", "PC-Renszeridõ módosítása",
+        DialogCase{"CheckSystemTime", "PC-Renszeridő módosítása",
                    "Ido az ablak  automatikus bezárásáig: 29 sec.",
                    [](TDialogClock& clock, Prompts& prompts) {
                        return std::make_unique<TCheckSystemTime>(prompts, nullptr, clock);
@@ -172,6 +172,24 @@ TEST(CheckSystemTimeTest, DateTimeSettingsStopTheCountdownForGood) {
         dialog.WeiterBTN()->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
+}
+
+// The clock dialog's texts show the letter "ő" where it belongs; the flattened spellings of
+// its other texts ("Renszer", "Ido") stay as they are.
+TEST(CheckSystemTimeTest, TextsShowTheLongO) {
+    TManualDialogClock clock;
+    ScriptedPrompts prompts;
+    TCheckSystemTime dialog(prompts, nullptr, clock);
+    EXPECT_EQ(dialog.windowTitle(), U("PC-Renszeridő módosítása"));
+    EXPECT_EQ(dialog.SetDateTimeBtn()->text(), U("PC-Renszeridő módosítása"));
+    EXPECT_EQ(dialog.SetDateTimeAction()->text(), U("PC-Renszeridő módosítása"));
+    const auto* label1 = dialog.findChild<QLabel*>(QStringLiteral("Label1"));
+    const auto* label6 = dialog.findChild<QLabel*>(QStringLiteral("Label6"));
+    ASSERT_TRUE(label1 && label6);
+    EXPECT_EQ(label1->text(), U("A PC-idő az adatátvitel befejezésekor automatikusan \náttöltődik a "
+                                "készülékre. Kérem ellenőrizze a PC-óráját és szükség \nesetén "
+                                "állítsa be a pontos időt."));
+    EXPECT_EQ(label6->text(), U("PC- idő:"));
 }
 
 TEST(DateTimeSettingsTest, FirstInstalledProgramOrMinusOne) {

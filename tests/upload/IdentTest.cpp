@@ -1,9 +1,11 @@
 // The ident lines: the INI file created with its defaults on the first opening, the 24-character
-// limit, saving, and the block a send builds with the clock of the button press plus 10 seconds.
+// limit, saving, and the block a send builds with the clock of the moment it is built plus 10
+// seconds.
 #include "common/DateTimeValue.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "common/Win1250.h"
+#include "device/XxStreams.h"
 #include "upload/IdentLines.h"
 #include "upload/ui/IdentBlock.h"
 
@@ -68,18 +70,16 @@ TEST_F(IdentTest, SaveWritesTheLinesAndCloses) {
     EXPECT_EQ(again.Edit(0)->text(), U("Új Kft."));
 }
 
-TEST_F(IdentTest, SendTakesTheClockOfThePressAndNeitherSavesNorCloses) {
+TEST_F(IdentTest, SendPassesTheLinesAndNeitherSavesNorCloses) {
     IdentLines::TLines sentLines;
-    QDateTime pressed;
     int sends = 0;
     bool dateTimeOpened = false;
     QAction setDateTime;
     QObject::connect(&setDateTime, &QAction::triggered, [&] { dateTimeOpened = true; });
     TIdentBlockForm form(
         ini,
-        [&](const IdentLines::TLines& lines, const QDateTime& at) {
+        [&](const IdentLines::TLines& lines) {
             sentLines = lines;
-            pressed = at;
             ++sends;
         },
         &setDateTime, nullptr, clock);
@@ -95,7 +95,6 @@ TEST_F(IdentTest, SendTakesTheClockOfThePressAndNeitherSavesNorCloses) {
     form.Edit(1)->setText(QStringLiteral("Not saved"));
     form.BitBtn_Senden()->click();
     EXPECT_EQ(sends, 1);
-    EXPECT_EQ(pressed, clock.Now());
     EXPECT_EQ(sentLines[1], QStringLiteral("Not saved"));
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(ini.ReadString("Ident", "Line2", "?"), before);
@@ -107,16 +106,25 @@ TEST_F(IdentTest, SendTakesTheClockOfThePressAndNeitherSavesNorCloses) {
     EXPECT_EQ(ini.ReadString("Ident", "Line2", "?"), before);
 }
 
-TEST(IdentLinesTest, SendBlockCarriesThePressTimePlusTenSeconds) {
-    const QDateTime pressed(QDate(2026, 12, 31), QTime(23, 59, 55));
+TEST(IdentLinesTest, SendBlockCarriesTheClockOfItsBuildingPlusTenSeconds) {
+    TManualDialogClock clock;
+    clock.SetNow(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 15)));
     auto info = IdentLines::SendInformation(
-        {U("Fő utca 12."), QString(30, 'A'), QString(), QStringLiteral("Tel.")}, pressed);
+        {U("Fő utca 12."), QString(30, 'A'), QString(), QStringLiteral("Tel.")},
+        [&clock] { return clock.Now(); });
     EXPECT_EQ(info->BlockCount, 1u);
     EXPECT_EQ(info->DeviceNumber, 0u);
     EXPECT_EQ(info->Line1, EncodeWin1250(U("Fő utca 12.")));
     EXPECT_EQ(info->Line2, QByteArray(24, 'A'));
     EXPECT_TRUE(info->Line3.isEmpty());
+
+    // The device list and the countdown before the send take 40 seconds: the clock sent is
+    // that of the moment the block is built, not of the button press.
+    clock.Advance(40'000);
+    TXxStream stream;
+    info->SaveToStream(stream);
     EXPECT_EQ(DateTimeValue::ToDateTime(info->DeviceTime),
               QDateTime(QDate(2027, 1, 1), QTime(0, 0, 5)));
+    EXPECT_EQ(stream.Data().mid(109, 16), QByteArray("00:00_5_01.01.27"));
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "common/AppError.h"
 #include "common/Prompts.h"
 #include "common/SettingsStore.h"
+#include "common/WindowSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,11 +74,31 @@ TMainForm::TMainForm(Prompts& prompts, SettingsStore& settings, QWidget* parent)
         resize(size);
     }
 
+    RestoreWindowLayout();
     UpdateActions();
     RefreshRecentMenu();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The job database windows go with the frame's base class; a maximised one that is hidden
+    // then activates another, which must not reach the commands of a half-destroyed window.
+    disconnect(mdi_, nullptr, this, nullptr);
+}
+
+void TMainForm::RestoreWindowLayout() {
+    // Size, place and maximised state of the last run; the first run keeps the centred window.
+    const QByteArray geometry = WindowSettings::State(settings_, WindowSettings::MainFormGeometry);
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const QByteArray state = WindowSettings::State(settings_, WindowSettings::MainFormState);
+    if (!state.isEmpty())
+        restoreState(state);
+}
+
+void TMainForm::SaveWindowLayout() {
+    WindowSettings::SetState(settings_, WindowSettings::MainFormGeometry, saveGeometry());
+    WindowSettings::SetState(settings_, WindowSettings::MainFormState, saveState());
+}
 
 QAction* TMainForm::Action(CommandId id) const { return actions_.at(id); }
 
@@ -195,8 +216,10 @@ QMdiSubWindow* TMainForm::AddChildWindow(QWidget* child) {
     // The window has gone from the frame once its destruction has run; then update.
     connect(sub, &QObject::destroyed, this, &TMainForm::ChildWindowClosed, Qt::QueuedConnection);
     connect(child, &QWidget::windowTitleChanged, sub, [this] { RebuildWindowList(); });
+    // Only one job database is open at a time: its window fills the frame, so the grid's
+    // columns are readable at once. Un-maximised it takes most of the frame.
     sub->resize(mdi_->size() * 0.9);
-    sub->show();
+    sub->showMaximized();
     mdi_->setActiveSubWindow(sub);
     UpdateActions();
     return sub;
@@ -443,6 +466,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    SaveWindowLayout();
     event->accept();
 }
 

@@ -93,6 +93,9 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    // The main window's size, place and maximised state, kept across starts in the settings.
+    void RestoreWindowLayout();
+    void SaveWindowLayout();
     void RebuildWindowList();
     void ChildWindowClosed();
     void FirstShown();

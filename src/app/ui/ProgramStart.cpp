@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QTextStream>
 #include <QTimer>
 
 #include <memory>
@@ -37,15 +38,30 @@ QString CommandLineFile(const QStringList& arguments, const QString& startFolder
     return QDir::cleanPath(QDir(startFolder).absoluteFilePath(arguments.at(1)));
 }
 
+namespace {
+// Without its socket the program still runs; only later starts cannot hand their files over to
+// it. One line on standard error says why.
+void ReportNoInstanceSocket(const TUniqueApplication& instance) {
+    QTextStream(stderr) << "Tamvik: no single-instance socket (" << instance.ErrorText()
+                        << "); later starts cannot hand their files over to this one\n";
+}
+} // namespace
+
 int RunProgram(QApplication& app, const QStringList& arguments, const QString& startFolder,
                const StartOptions& options) {
     const QString pending = CommandLineFile(arguments, startFolder);
     TUniqueApplication instance(options.serverName.isEmpty() ? TUniqueApplication::InstanceServerName()
                                                              : options.serverName);
-    if (!instance.StartupCheck()) {
+    switch (instance.StartupCheck()) {
+    case TUniqueApplication::TStartupResult::OtherInstance:
         // Another Tamvik runs: it gets the file (or only comes to the front); no window here.
         instance.HandOver(pending);
         return 0;
+    case TUniqueApplication::TStartupResult::NoSocket:
+        ReportNoInstanceSocket(instance);
+        break;
+    case TUniqueApplication::TStartupResult::FirstInstance:
+        break;
     }
 
     // Files of the program (address book, rescue files) are found relative to its data folder.

@@ -10,15 +10,20 @@
 #include "device/ui/KXListe.h"
 #include "device/ui/XxForms.h"
 #include "jobdb/StoreTransfer.h"
+#include "upload/TransferJobDatabase.h"
 #include "upload/ui/AfterCheckSysTime.h"
 #include "upload/ui/BeforeSendToDevice.h"
 #include "upload/ui/CheckSysTime.h"
 #include "upload/ui/IdentBlock.h"
 #include "upload/ui/OpenBaseTrasferDialog.h"
 
+#include <QFileInfo>
+
 #include <optional>
 
 namespace {
+const QString kJobDatabaseFilter = QStringLiteral("Tamvik- Adatok (*.tvd)|*.tvd");
+
 // Shows the list window only after the hourglass of the enumeration has gone.
 class TCursorReleasingChooser : public TDeviceChooser {
 public:
@@ -79,7 +84,7 @@ bool TTransferCommands::EnsureJobDatabase() {
     TOpenBaseTrasferForm question(&mainForm_);
     switch (question.exec()) {
     case TOpenBaseTrasferForm::mrOk:
-        mainForm_.OpenDatabaseActionExecute();
+        OpenJobDatabase();
         break;
     case TOpenBaseTrasferForm::mrYes:
         mainForm_.CreateNewActionExecute();
@@ -88,6 +93,24 @@ bool TTransferCommands::EnsureJobDatabase() {
         return false;
     }
     return mainForm_.ActiveChildForm() != nullptr;
+}
+
+void TTransferCommands::OpenJobDatabase() {
+    // The steps of the open command; a file that is no job database is reported here, because
+    // the open command itself closes its window again without a message.
+    const std::optional<QString> path = prompts_.AskOpenFileName(kJobDatabaseFilter);
+    if (!path || path->isEmpty() || !QFileInfo(*path).isFile() ||
+        !TJobDatabase::IsDatabaseFree(*path, prompts_))
+        return;
+    bool invalid = false;
+    try {
+        invalid = !mainForm_.OpenChildWindow(*path, omOpen) &&
+                  !TransferJobDatabase::IsJobDatabaseFile(*path);
+    } catch (const std::exception&) {
+        invalid = true;
+    }
+    if (invalid)
+        prompts_.ShowMessage(TransferJobDatabase::InvalidDataMessage(), Prompts::Icon::Error);
 }
 
 void TTransferCommands::GetDataActionExecute() {
@@ -116,10 +139,13 @@ void TTransferCommands::GetDataActionExecute() {
     xxForm_->StartReceive(std::move(information));
 }
 
-void TTransferCommands::SendIdent(const IdentLines::TLines& lines, const QDateTime& pressed) {
+void TTransferCommands::SendIdent(const IdentLines::TLines& lines) {
     if (xxForm_->Running())
         return;
-    auto information = IdentLines::SendInformation(lines, pressed);
+    // The transfer thread reads the clock when it builds the block, after the device list and
+    // the countdown.
+    TDialogClock* clock = clock_;
+    auto information = IdentLines::SendInformation(lines, [clock] { return clock->Now(); });
     const QString serial = FindInstrument();
     if (serial.isEmpty())
         return;
@@ -133,10 +159,7 @@ void TTransferCommands::IdentActionExecute() {
     try {
         TIniFile ini(Paths::IniFile());
         TIdentBlockForm form(
-            ini,
-            [this](const IdentLines::TLines& lines, const QDateTime& pressed) {
-                SendIdent(lines, pressed);
-            },
+            ini, [this](const IdentLines::TLines& lines) { SendIdent(lines); },
             checkSystemTime_->SetDateTimeAction(), &mainForm_, *clock_);
         form.exec();
     } catch (const EAppError& e) {

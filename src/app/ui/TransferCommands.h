@@ -44,9 +44,10 @@ public:
     void GetDataActionExecute();
     // "&RO Zaruzor IREhoz...": the ident dialog.
     void IdentActionExecute();
-    // The send of the ident dialog: finds the instrument and sends the lines with the clock of
-    // `pressed` plus the lead; the progress window shows the send countdown first.
-    void SendIdent(const IdentLines::TLines& lines, const QDateTime& pressed);
+    // The send of the ident dialog: finds the instrument and sends the lines with the clock
+    // (read from Clock() when the block is built for sending) plus the lead; the progress window
+    // shows the send countdown first.
+    void SendIdent(const IdentLines::TLines& lines);
 
 private:
     // Discovery with the hourglass, the not-found box for none; the serial of the one
@@ -55,6 +56,9 @@ private:
     // With no job database window open, the create-or-open question and its command; false
     // when the command ends.
     bool EnsureJobDatabase();
+    // "&Megnyitás" of the question: the open command's file dialog and window; a file that is
+    // no job database shows "HIBA! Érvénytelen adatforma.".
+    void OpenJobDatabase();
 
     TMainForm& mainForm_;
     Prompts& prompts_;

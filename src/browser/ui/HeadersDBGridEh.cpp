@@ -254,6 +254,22 @@ void THeadersDBGridEh::FitColumns() {
     fitting_ = false;
 }
 
+QList<int> THeadersDBGridEh::ColumnWidths() const {
+    QList<int> widths;
+    for (int c = 0; c < header_->count(); ++c)
+        widths << header_->sectionSize(c);
+    return widths;
+}
+
+void THeadersDBGridEh::SetColumnWidths(const QList<int>& widths) {
+    const auto& columns = HeaderGridColumns();
+    if (widths.size() != static_cast<qsizetype>(columns.size()))
+        return;
+    for (size_t c = 0; c < columns.size(); ++c)
+        weights_[c] = std::max(widths[static_cast<qsizetype>(c)], columns[c].minWidth);
+    FitColumns();
+}
+
 void THeadersDBGridEh::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     FitColumns();

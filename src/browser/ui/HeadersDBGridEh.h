@@ -66,6 +66,11 @@ public:
     void SetCurrentRow(int row);
     // Fits the columns to the grid's width, keeping their proportions and minimum widths.
     void FitColumns();
+    // The widths of the columns, left to right, as they stand.
+    QList<int> ColumnWidths() const;
+    // Widths remembered from an earlier window: they become the columns' proportions, fitted to
+    // the grid's width. A list of another length is ignored.
+    void SetColumnWidths(const QList<int>& widths);
 
 signals:
     // The current row moved.

@@ -5,6 +5,7 @@
 #include "browser/ui/HeadersDBGridEh.h"
 #include "browser/ui/SeriesTreePane.h"
 #include "common/Prompts.h"
+#include "common/WindowSettings.h"
 #include "common/ui/OverrideCursorGuard.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSplitter>
+
+#include <algorithm>
 
 namespace {
 constexpr int kTreeInitialWidth = 161;
@@ -68,6 +71,30 @@ TChildForm::TChildForm(TMainForm& mainForm, Prompts& prompts, SettingsStore& set
     connect(grid_, &THeadersDBGridEh::RowDoubleClicked, this, [this] { emit EditCurrentHeaderRequested(); });
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { HeadersDBGridEhContextMenu(pos); });
+
+    layoutSettings_ = &settings;
+    RestoreLayout();
+}
+
+void TChildForm::RestoreLayout() {
+    const QList<int> tree =
+        WindowSettings::Sizes(*layoutSettings_, WindowSettings::SeriesTreeWidth);
+    if (tree.size() == 1)
+        splitter_->setSizes({std::clamp(tree[0], kTreeMinWidth, kTreeMaxWidth), 600});
+    grid_->SetColumnWidths(
+        WindowSettings::Sizes(*layoutSettings_, WindowSettings::HeaderGridColumns));
+}
+
+void TChildForm::SaveLayout() {
+    // Sizes are only known once the window has been laid out; a hidden pane keeps its old width.
+    if (!isVisible())
+        return;
+    if (treePane_->isVisible())
+        WindowSettings::SetSizes(*layoutSettings_, WindowSettings::SeriesTreeWidth,
+                                 {treePane_->width()});
+    if (grid_->viewport()->width() > 0)
+        WindowSettings::SetSizes(*layoutSettings_, WindowSettings::HeaderGridColumns,
+                                 grid_->ColumnWidths());
 }
 
 TChildForm::~TChildForm() {
@@ -308,5 +335,6 @@ void TChildForm::closeEvent(QCloseEvent* event) {
     }
     // The connection has gone: the grid no longer reads the header query.
     gridModel_->Refresh();
+    SaveLayout();
     event->accept();
 }

@@ -89,9 +89,13 @@ private:
     void HeadersDBGridEhContextMenu(const QPoint& pos);
     // Closes and opens the header query through `change`, with the grid reset around it.
     void ReopenHeaders(const std::function<void()>& change);
+    // The tree pane's width and the grid's column widths, kept per user across windows.
+    void RestoreLayout();
+    void SaveLayout();
 
     TMainForm& mainForm_;
     Prompts& prompts_;
+    SettingsStore* layoutSettings_ = nullptr; // where RestoreLayout and SaveLayout keep the sizes
     TJobDatabase db_;
     TSeriesTree tree_;
     QSplitter* splitter_ = nullptr;

@@ -14,7 +14,8 @@ void TQueryDataSource::SetDisplay(const QString& field, Display display) {
 
 void TQueryDataSource::UseSeriesDisplays() {
     SetDisplay(QStringLiteral("head_date"), Display::SeriesDate);
-    for (const char* f : {"time_soll", "time_ist", "time_value"})
+    // AnpasszeitIST, the real adaptation time of a tightness test, is a duration as well.
+    for (const char* f : {"time_soll", "time_ist", "time_value", "AnpasszeitIST"})
         SetDisplay(QLatin1String(f), Display::ElapsedTime);
 }
 
@@ -37,7 +38,14 @@ TReportValue TQueryDataSource::Field(const QString& name) {
     const QVariant& v = query_.Value(query_.RecNo(), it->index);
     switch (it->display) {
     case Display::SeriesDate: return TReportValue::FromText(SeriesDateText(v.isNull() ? 0.0 : v.toDouble()));
-    case Display::ElapsedTime: return TReportValue::FromText(v.isNull() ? QString() : ElapsedTimeText(v.toDouble()));
+    case Display::ElapsedTime: {
+        if (v.isNull())
+            return TReportValue::FromText(QString());
+        // A text that is no number (a duration already written out) shows as it stands.
+        bool number = false;
+        const double days = v.toDouble(&number);
+        return TReportValue::FromText(number ? ElapsedTimeText(days) : v.toString());
+    }
     case Display::Value: break;
     }
     if (v.isNull())

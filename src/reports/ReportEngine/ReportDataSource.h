@@ -24,7 +24,8 @@ public:
     enum class Display { Value, SeriesDate, ElapsedTime };
     explicit TQueryDataSource(DbQuery& query);
     void SetDisplay(const QString& field, Display display);
-    // The conversions of the program's queries: head_date, time_soll, time_ist, time_value.
+    // The conversions of the program's queries: head_date, time_soll, time_ist, time_value,
+    // AnpasszeitIST.
     void UseSeriesDisplays();
 
     void First() override;

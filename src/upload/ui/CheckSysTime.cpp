@@ -12,9 +12,9 @@ TCheckSystemTime::TCheckSystemTime(Prompts& prompts, QWidget* parent, TDialogClo
                                    TProgramLauncher& launcher)
     : TCountdownDialog(parent, clock), prompts_(prompts), launcher_(&launcher) {
     setObjectName(QStringLiteral("CheckSystemTime"));
-    setWindowTitle(QString::fromUtf8("PC-Renszeridõ módosítása"));
+    setWindowTitle(QString::fromUtf8("PC-Renszeridő módosítása"));
 
-    setDateTimeAction_ = new QAction(QString::fromUtf8("PC-Renszeridõ módosítása"), this);
+    setDateTimeAction_ = new QAction(QString::fromUtf8("PC-Renszeridő módosítása"), this);
     setDateTimeAction_->setObjectName(QStringLiteral("SetDateTimeAction"));
     connect(setDateTimeAction_, &QAction::triggered, this,
             &TCheckSystemTime::SetDateTimeActionExecute);
@@ -23,12 +23,12 @@ TCheckSystemTime::TCheckSystemTime(Prompts& prompts, QWidget* parent, TDialogClo
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
     auto* label1 = new QLabel(
-        QString::fromUtf8("A PC-idõ az adatátvitel befejezésekor automatikusan \náttöltõdik a "
-                          "készülékre. Kérem ellen?rizze a PC-óráját és szükség \nesetén "
-                          "állítsa be a pontos idõt."),
+        QString::fromUtf8("A PC-idő az adatátvitel befejezésekor automatikusan \náttöltődik a "
+                          "készülékre. Kérem ellenőrizze a PC-óráját és szükség \nesetén "
+                          "állítsa be a pontos időt."),
         content);
     label1->setObjectName(QStringLiteral("Label1"));
-    auto* label6 = new QLabel(QString::fromUtf8("PC- idõ:"), content);
+    auto* label6 = new QLabel(QString::fromUtf8("PC- idő:"), content);
     label6->setObjectName(QStringLiteral("Label6"));
     timeLabel_ = new QLabel(content);
     timeLabel_->setObjectName(QStringLiteral("TimeLabel"));

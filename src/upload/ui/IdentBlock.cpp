@@ -106,8 +106,7 @@ void TIdentBlockForm::SaveClick() {
 }
 
 void TIdentBlockForm::SendClick() {
-    // The clock is taken now; the dialog stays open and the lines are not saved.
-    const QDateTime pressed = clock_.Now();
+    // The dialog stays open and the lines are not saved.
     if (send_)
-        send_(Lines(), pressed);
+        send_(Lines());
 }

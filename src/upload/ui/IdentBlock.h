@@ -18,11 +18,11 @@ class TIniFile;
 class TIdentBlockForm : public QDialog {
     Q_OBJECT
 public:
-    using TSend = std::function<void(const IdentLines::TLines& lines, const QDateTime& pressed)>;
+    using TSend = std::function<void(const IdentLines::TLines& lines)>;
 
     // Reads the lines from `ini` (creating it with the default lines when missing). `send`
-    // sends the lines with the clock taken when the button was pressed; `setDateTime` is the
-    // action that opens the date and time settings.
+    // sends the lines with the clock, which is taken when the block is built for sending;
+    // `setDateTime` is the action that opens the date and time settings.
     TIdentBlockForm(TIniFile& ini, TSend send, QAction* setDateTime, QWidget* parent = nullptr,
                     TDialogClock& clock = TSystemDialogClock::Instance());
 
