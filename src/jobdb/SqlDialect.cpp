@@ -302,8 +302,48 @@ bool IsWord(const std::vector<Token>& t, size_t i, const char* word) {
     return i < t.size() && t[i].kind == Kind::Word && t[i].text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+// Makes the counter column `column` of a create table statement the table's key with
+// AUTOINCREMENT: the type token at `typeAt` becomes "INTEGER [CONSTRAINT name] PRIMARY KEY
+// AUTOINCREMENT", and the table constraint "[, constraint name] primary key (column)" goes, so
+// that the key keeps its constraint name. SQLite's AUTOINCREMENT exists only on a column key.
+void MoveKeyToCounter(std::vector<Token>& out, size_t typeAt, const QString& column) {
+    QString name;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!IsPunct(out, i, ","))
+            continue;
+        size_t k = NextSignificant(out, i);
+        QString constraintName;
+        if (IsWord(out, k, "constraint")) {
+            const size_t n = NextSignificant(out, k);
+            if (n >= out.size() || (out[n].kind != Kind::Word && out[n].kind != Kind::QuotedIdent))
+                continue;
+            constraintName = out[n].text;
+            k = NextSignificant(out, n);
+        }
+        if (!IsWord(out, k, "primary"))
+            continue;
+        k = NextSignificant(out, k);
+        if (!IsWord(out, k, "key"))
+            continue;
+        const size_t open = NextSignificant(out, k);
+        const size_t col = NextSignificant(out, open);
+        const size_t close = NextSignificant(out, col);
+        if (!IsPunct(out, open, "(") || col >= out.size() || !IsPunct(out, close, ")") ||
+            out[col].text.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        name = constraintName.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" CONSTRAINT %1 ").arg(constraintName);
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(close + 1));
+        break;
+    }
+    if (name.isEmpty())
+        name = QStringLiteral(" ");
+    out[typeAt].text = QStringLiteral("INTEGER") + name + QStringLiteral("PRIMARY KEY AUTOINCREMENT");
+}
+
 // Maps the column type words of a create or alter statement.
 std::vector<Token> MapTypes(const std::vector<Token>& t) {
+    const bool create = IsWord(t, NextSignificant(t, static_cast<size_t>(-1)), "create");
+    std::optional<std::pair<size_t, QString>> counter; // the identity column: its type token, its name
     std::vector<Token> out;
     int prevSig = -1, prevPrevSig = -1;
     size_t i = 0;
@@ -328,6 +368,8 @@ std::vector<Token> MapTypes(const std::vector<Token>& t) {
                 type = QStringLiteral("INTEGER");
                 const size_t group = NextSignificant(t, after);
                 next = IsPunct(t, group, "(") ? SkipGroup(t, group) : after + 1;
+                if (create && !counter)
+                    counter.emplace(out.size(), t[static_cast<size_t>(prevSig)].text);
             }
             out.push_back({Kind::Word, type});
             prevPrevSig = prevSig;
@@ -342,6 +384,8 @@ std::vector<Token> MapTypes(const std::vector<Token>& t) {
         }
         ++i;
     }
+    if (counter)
+        MoveKeyToCounter(out, counter->first, counter->second);
     return out;
 }
 

@@ -9,7 +9,9 @@ struct sqlite3;
 // - type words in create/alter statements: GUID, varchar, char(n) become text compared without
 //   regard to case (as the old engine compared texts); long, short, byte become integers; single,
 //   double, datetime and time become reals (date-time values are days since 1899-12-30);
-//   "<type> identity(1,1)" becomes an integer key that the engine assigns;
+//   "<type> identity(1,1)" becomes the table's integer key that the engine assigns and never
+//   hands out again, also after the newest row was deleted (INTEGER PRIMARY KEY AUTOINCREMENT;
+//   the table's "constraint <name> primary key (<column>)" moves onto the column);
 // - "@@identity" becomes last_insert_rowid(): the key of the last insert on the connection;
 // - "+" chains become calls of the registered function tv_plus, which concatenates two texts,
 //   adds numbers otherwise, and yields NULL when an operand is NULL;

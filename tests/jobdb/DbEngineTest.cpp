@@ -9,6 +9,7 @@
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <thread>
 
@@ -41,8 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
         TranslateCase{"update headers set RDM=0 where RDM is null;", "update headers set RDM=0 where RDM is null;"},
         TranslateCase{"create table t ( id long identity(1,1), g GUID default '{0}', c char(16) default '0', "
                       "s Single default 0, d datetime, tm TIME, n short, constraint t_pk primary key (id) );",
-                      "create table t ( id INTEGER, g TEXT COLLATE NOCASE default '{0}', c TEXT COLLATE NOCASE "
-                      "default '0', s REAL default 0, d REAL, tm REAL, n INTEGER, constraint t_pk primary key (id) );"},
+                      "create table t ( id INTEGER CONSTRAINT t_pk PRIMARY KEY AUTOINCREMENT, g TEXT COLLATE NOCASE "
+                      "default '{0}', c TEXT COLLATE NOCASE default '0', s REAL default 0, d REAL, tm REAL, n INTEGER );"},
+        TranslateCase{"create table t (x long, id long identity(1,1), primary key (id))",
+                      "create table t (x INTEGER, id INTEGER PRIMARY KEY AUTOINCREMENT)"},
+        TranslateCase{"create table t (id long identity(1,1), y short)",
+                      "create table t (id INTEGER PRIMARY KEY AUTOINCREMENT, y INTEGER)"},
         TranslateCase{"alter table headers add RDM Single default '0';",
                       "alter table headers add RDM REAL default '0';"},
         TranslateCase{"insert into t (time, long) values (1, 2)", "insert into t (time, long) values (1, 2)"}));
@@ -111,6 +116,28 @@ TEST_F(Engine, IdentityDateValueParametersAndCaseInsensitiveNames) {
     EXPECT_EQ(db->SelectValue("select count(*) from p where name = 'A'").toInt(), 1);
     // A parameter without value is refused, not taken as NULL.
     EXPECT_THROW(db->Execute("update c set v = :v where id = :id", {{"v", 1}}), EDbError);
+}
+
+// The counter never hands out a key again, also not after the newest row was deleted; a table
+// made before (a key that reuses numbers) keeps working.
+TEST_F(Engine, CounterKeysAreNeverReused) {
+    db->Execute("insert into p (id, name) values (1, 'a')");
+    for (int i = 0; i < 3; ++i)
+        db->Execute("insert into c (p_id) values (1)");
+    db->Execute("delete from c where id = 3");
+    db->Execute("insert into c (p_id) values (1)");
+    EXPECT_EQ(db->SelectValue("select @@identity").toLongLong(), 4);
+    db->Execute("delete from c");
+    db->Execute("insert into c (p_id) values (1)");
+    EXPECT_EQ(db->SelectValue("select @@identity").toLongLong(), 5);
+    // Statements and the key read-back work alike on a table of the earlier kind.
+    ASSERT_EQ(sqlite3_exec(db->Handle(), "create table old (id INTEGER, v REAL, constraint old_pk primary key (id))",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    db->Execute("insert into old (v) values (1)");
+    db->Execute("insert into old (v) values (2)");
+    EXPECT_EQ(db->SelectValue("select @@identity").toLongLong(), 2);
+    EXPECT_EQ(db->SelectValue("select sum(v) from old where id in (1, 2)").toInt(), 3);
 }
 
 TEST_F(Engine, RejectedStatementCarriesTheEngineMessage) {

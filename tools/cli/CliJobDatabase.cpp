@@ -6,6 +6,7 @@
 namespace CliJobDb {
 void CliPrompts::ShowMessage(const QString& text, Icon) {
     ++messages;
+    lastMessage = text;
     QTextStream(stderr) << text << '\n';
 }
 
@@ -32,7 +33,11 @@ std::unique_ptr<TJobDatabase> OpenFile(const QString& file, CliPrompts& prompts,
         return nullptr;
     auto db = std::make_unique<TJobDatabase>(prompts, host, settings);
     if (!db->OpenJobDatabase(file, omOpen)) {
-        Fail(db->LastOpenError().isEmpty() ? QStringLiteral("%1: not opened").arg(file) : db->LastOpenError());
+        // A reason the open showed itself is not repeated.
+        if (db->LastOpenError().isEmpty())
+            Fail(QStringLiteral("%1: not opened").arg(file));
+        else if (db->LastOpenError() != prompts.lastMessage)
+            Fail(db->LastOpenError());
         return nullptr;
     }
     return db;

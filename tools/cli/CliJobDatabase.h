@@ -18,6 +18,7 @@ public:
     Answer answer = Answer::No;
     QString saveName;
     int messages = 0;
+    QString lastMessage;
 
     void ShowMessage(const QString& text, Icon) override;
     Answer Ask(const QString&, Icon, Buttons) override { return answer; }
