@@ -1,11 +1,15 @@
 #include "jobdb/SqlDialect.h"
 
+#include <QCollator>
 #include <QDate>
+#include <QLocale>
+#include <QVarLengthArray>
 #include <QSet>
 #include <QStringList>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -425,6 +429,77 @@ void PlusFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, sqlite3_value_double(a) + sqlite3_value_double(b));
 }
 
+// The Hungarian collation of one connection (used under the connection's mutex only).
+class HungarianOrder {
+public:
+    HungarianOrder() : collator_(QLocale(QLocale::Hungarian, QLocale::Hungary)) {
+        collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+
+    int Compare(const char* a, int na, const char* b, int nb) const {
+        const int noCase = NoCaseCompare(a, na, b, nb);
+        if (noCase == 0)
+            return 0;
+        Utf16 wa(a, na), wb(b, nb);
+        const int c = collator_.compare(wa.View(), wb.View());
+        // Texts the collator finds equal (they differ only in the case of accented letters)
+        // still come in a fixed order.
+        return c != 0 ? c : noCase;
+    }
+
+private:
+    // SQLite's NOCASE: the bytes compared with the ASCII letters folded to lower case.
+    static int NoCaseCompare(const char* a, int na, const char* b, int nb) {
+        const int n = std::min(na, nb);
+        for (int i = 0; i < n; ++i) {
+            const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+            if (ca == cb)
+                continue;
+            const int la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
+            const int lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
+            if (la != lb)
+                return la - lb;
+        }
+        return na - nb;
+    }
+
+    // A UTF-8 text as UTF-16 for the collator: plain ASCII is widened in a buffer on the stack,
+    // anything else decoded.
+    class Utf16 {
+    public:
+        Utf16(const char* text, int size) {
+            bool ascii = true;
+            for (int i = 0; i < size && ascii; ++i)
+                ascii = static_cast<unsigned char>(text[i]) < 0x80;
+            if (ascii) {
+                buffer_.resize(size);
+                for (int i = 0; i < size; ++i)
+                    buffer_[i] = char16_t(static_cast<unsigned char>(text[i]));
+            } else {
+                decoded_ = QString::fromUtf8(text, size);
+            }
+            ascii_ = ascii;
+        }
+        QStringView View() const {
+            return ascii_ ? QStringView(buffer_.constData(), buffer_.size()) : QStringView(decoded_);
+        }
+
+    private:
+        bool ascii_ = true;
+        QVarLengthArray<char16_t, 128> buffer_;
+        QString decoded_;
+    };
+
+    QCollator collator_;
+};
+
+int HungarianCompare(void* order, int na, const void* a, int nb, const void* b) {
+    return static_cast<const HungarianOrder*>(order)->Compare(static_cast<const char*>(a), na,
+                                                              static_cast<const char*>(b), nb);
+}
+
+void DeleteHungarianOrder(void* order) { delete static_cast<HungarianOrder*>(order); }
+
 // datevalue(x): the day of a date-time value (days since 1899-12-30, the time of day dropped).
 // A text is read as a number, or as a date "yyyy-mm-dd" or "dd.mm.yyyy".
 void DateValueFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -447,6 +522,77 @@ void DateValueFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_error(ctx, "datevalue: invalid date", -1);
 }
 
+// Adds "COLLATE hungarian" to every term of every ORDER BY list that names no collation of its
+// own (before ASC, DESC and NULLS FIRST/LAST). Returns whether a term got it.
+bool CollateOrderTerms(std::vector<Token>& t) {
+    std::vector<size_t> after; // the collation goes after these tokens
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!IsWord(t, i, "order"))
+            continue;
+        const size_t by = NextSignificant(t, i);
+        if (!IsWord(t, by, "by"))
+            continue;
+        std::vector<size_t> term; // significant tokens of the current term
+        bool collated = false;
+        int depth = 0;
+        auto finishTerm = [&] {
+            size_t n = term.size();
+            if (n >= 2 && (IsWord(t, term[n - 1], "first") || IsWord(t, term[n - 1], "last")) &&
+                IsWord(t, term[n - 2], "nulls"))
+                n -= 2;
+            if (n >= 1 && (IsWord(t, term[n - 1], "asc") || IsWord(t, term[n - 1], "desc")))
+                --n;
+            if (n > 0 && !collated)
+                after.push_back(term[n - 1]);
+            term.clear();
+            collated = false;
+        };
+        size_t k = by + 1;
+        for (; k < t.size(); ++k) {
+            const Token& tok = t[k];
+            if (tok.kind == Kind::Space || tok.kind == Kind::Comment)
+                continue;
+            if (tok.kind == Kind::Punct && tok.text == "(") {
+                ++depth;
+            } else if (tok.kind == Kind::Punct && tok.text == ")") {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0) {
+                if (tok.kind == Kind::Punct && tok.text == ",") {
+                    finishTerm();
+                    continue;
+                }
+                if ((tok.kind == Kind::Punct && tok.text == ";") || IsWord(t, k, "limit") || IsWord(t, k, "offset") ||
+                    IsWord(t, k, "rows") || IsWord(t, k, "range") || IsWord(t, k, "groups"))
+                    break;
+                if (IsWord(t, k, "collate"))
+                    collated = true;
+            }
+            term.push_back(k);
+        }
+        finishTerm();
+        i = k - 1;
+    }
+    if (after.empty())
+        return false;
+    std::vector<Token> out;
+    out.reserve(t.size() + after.size() * 4);
+    size_t next = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        out.push_back(t[i]);
+        if (next < after.size() && after[next] == i) {
+            out.push_back({Kind::Space, QStringLiteral(" ")});
+            out.push_back({Kind::Word, QStringLiteral("COLLATE")});
+            out.push_back({Kind::Space, QStringLiteral(" ")});
+            out.push_back({Kind::Word, QLatin1String(SqlDialect::HungarianCollation)});
+            ++next;
+        }
+    }
+    t = std::move(out);
+    return true;
+}
+
 } // namespace
 
 namespace SqlDialect {
@@ -461,6 +607,8 @@ QString Translate(const QString& sql) {
         *tokens = MapTypes(*tokens);
         changed = true;
     }
+    if (CollateOrderTerms(*tokens))
+        changed = true;
     bool hasPlus = false;
     for (Token& t : *tokens) {
         if (t.kind == Kind::Param && t.text.compare(QLatin1String("@@identity"), Qt::CaseInsensitive) == 0) {
@@ -495,6 +643,8 @@ void RegisterFunctions(sqlite3* db) {
                                PlusFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "datevalue", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                DateValueFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(db, HungarianCollation, SQLITE_UTF8, new HungarianOrder, HungarianCompare,
+                                DeleteHungarianOrder);
 }
 
 } // namespace SqlDialect

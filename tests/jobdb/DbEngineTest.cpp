@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -50,7 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "create table t (id INTEGER PRIMARY KEY AUTOINCREMENT, y INTEGER)"},
         TranslateCase{"alter table headers add RDM Single default '0';",
                       "alter table headers add RDM REAL default '0';"},
-        TranslateCase{"insert into t (time, long) values (1, 2)", "insert into t (time, long) values (1, 2)"}));
+        TranslateCase{"insert into t (time, long) values (1, 2)", "insert into t (time, long) values (1, 2)"},
+        TranslateCase{"select * from t\norder by head_date, name DESC, street collate nocase, PLZ asc nulls last",
+                      "select * from t\norder by head_date COLLATE hungarian, name COLLATE hungarian DESC, "
+                      "street collate nocase, PLZ COLLATE hungarian asc nulls last"},
+        TranslateCase{"select x from (select a from t order by f(a, b)) order by 1 limit 3",
+                      "select x from (select a from t order by f(a, b) COLLATE hungarian) order by 1 COLLATE "
+                      "hungarian limit 3"},
+        TranslateCase{"select name+street from t order by name+street",
+                      "select tv_plus(name, street) from t order by tv_plus(name, street) COLLATE hungarian"}));
 
 class Engine : public ::testing::Test {
 protected:
@@ -138,6 +147,37 @@ TEST_F(Engine, CounterKeysAreNeverReused) {
     db->Execute("insert into old (v) values (2)");
     EXPECT_EQ(db->SelectValue("select @@identity").toLongLong(), 2);
     EXPECT_EQ(db->SelectValue("select sum(v) from old where id in (1, 2)").toInt(), 3);
+}
+
+// Texts sort as Hungarian: accented vowels beside their base letters, Ö after O, Cs after C,
+// without regard to case; equality still compares as before (only ASCII case is ignored), and
+// numbers sort as numbers.
+TEST_F(Engine, TextsSortAsHungarian) {
+    const QStringList sorted = {"Abel",  "Ábel",   "Bea",   "Cukor", "Cz",    "csaba", "Csizma", "Éva",
+                                "Ezra",  "Oszkár", "Ozsvár", "ödön", "Ötvös", "Ugor",  "Ürge",  "Zoltán"};
+    QStringList shuffled = sorted;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::rotate(shuffled.begin(), shuffled.begin() + 5, shuffled.end());
+    int id = 0;
+    for (const QString& name : shuffled)
+        db->Execute("insert into p (id, name) values (:id, :name)", {{"id", ++id}, {"name", name}});
+    auto names = [&](const QString& sql) {
+        DbQuery q(db.get(), {sql});
+        q.Open();
+        QStringList list;
+        for (; !q.Eof(); q.Next())
+            list << q.Field(0).toString();
+        return list;
+    };
+    EXPECT_EQ(names("select name from p order by name"), sorted);
+    QStringList descending = sorted;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(names("select name from p order by name DESC"), descending);
+    EXPECT_EQ(names("select name from p where name = 'ABEL' or name = 'ÖDÖN' or name = 'ezra'"),
+              (QStringList{"Ezra", "Abel"}));
+    EXPECT_EQ(db->SelectValue("select count(distinct name) from p").toInt(), sorted.size());
+    EXPECT_EQ(names("select cast(id as text) from p where id in (2, 10, 9) order by id"),
+              (QStringList{"2", "9", "10"}));
 }
 
 TEST_F(Engine, RejectedStatementCarriesTheEngineMessage) {
