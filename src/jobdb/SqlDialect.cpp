@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -440,14 +441,50 @@ public:
         const int noCase = NoCaseCompare(a, na, b, nb);
         if (noCase == 0)
             return 0;
+        if (const int quick = AsciiCompare(a, na, b, nb))
+            return quick;
         Utf16 wa(a, na), wb(b, nb);
         const int c = collator_.compare(wa.View(), wb.View());
-        // Texts the collator finds equal (they differ only in the case of accented letters)
-        // still come in a fixed order.
+        // Texts the collator finds equal (they differ only in the case of letters beyond
+        // ASCII) still come in a fixed order.
         return c != 0 ? c : noCase;
     }
 
 private:
+    // The fast path for plain ASCII: after a common ASCII beginning (case ignored), two letters
+    // or digits decide as the collator would (digits before letters, letters in the alphabet's
+    // order), unless the letter before them may begin one of the Hungarian double letters (cs,
+    // dz, dzs, gy, ly, ny, sz, ty, zs, and their long forms). 0: the collator must decide.
+    static int AsciiCompare(const char* a, int na, const char* b, int nb) {
+        const int n = std::min(na, nb);
+        int previous = 0;
+        for (int i = 0; i < n; ++i) {
+            const int ca = Folded(a[i]), cb = Folded(b[i]);
+            if (ca >= 0x80 || cb >= 0x80)
+                return 0;
+            if (ca == cb) {
+                previous = ca;
+                continue;
+            }
+            const int wa = AlnumWeight(ca), wb = AlnumWeight(cb);
+            if (wa < 0 || wb < 0 || (previous != 0 && std::strchr("cdglnstz", previous) != nullptr))
+                return 0;
+            return wa - wb;
+        }
+        return 0;
+    }
+    static int Folded(char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 'A' && u <= 'Z') ? u + 32 : u;
+    }
+    static int AlnumWeight(int c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'z')
+            return 10 + c - 'a';
+        return -1;
+    }
+
     // SQLite's NOCASE: the bytes compared with the ASCII letters folded to lower case.
     static int NoCaseCompare(const char* a, int na, const char* b, int nb) {
         const int n = std::min(na, nb);
@@ -463,31 +500,49 @@ private:
         return na - nb;
     }
 
-    // A UTF-8 text as UTF-16 for the collator: plain ASCII is widened in a buffer on the stack,
-    // anything else decoded.
+    // A UTF-8 text as UTF-16 for the collator, in a buffer on the stack for the usual short
+    // texts. ASCII letters are lowered: texts that NOCASE finds equal must be equal for the
+    // collator too, and the collator tells "ny" from "nY" (only the first is the letter ny). A
+    // malformed sequence becomes U+FFFD.
     class Utf16 {
     public:
         Utf16(const char* text, int size) {
-            bool ascii = true;
-            for (int i = 0; i < size && ascii; ++i)
-                ascii = static_cast<unsigned char>(text[i]) < 0x80;
-            if (ascii) {
-                buffer_.resize(size);
-                for (int i = 0; i < size; ++i)
-                    buffer_[i] = char16_t(static_cast<unsigned char>(text[i]));
-            } else {
-                decoded_ = QString::fromUtf8(text, size);
+            buffer_.reserve(size);
+            const auto* p = reinterpret_cast<const unsigned char*>(text);
+            const auto* end = p + size;
+            while (p < end) {
+                const unsigned char c = *p;
+                if (c < 0x80) {
+                    buffer_.append(char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c));
+                    ++p;
+                    continue;
+                }
+                const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+                char32_t code = length == 4 ? (c & 0x07) : length == 3 ? (c & 0x0F) : (c & 0x1F);
+                bool valid = length > 0 && end - p >= length;
+                for (int k = 1; valid && k < length; ++k) {
+                    valid = (p[k] & 0xC0) == 0x80;
+                    code = (code << 6) | (p[k] & 0x3F);
+                }
+                if (!valid || code > 0x10FFFF) {
+                    buffer_.append(char16_t(0xFFFD));
+                    ++p;
+                    continue;
+                }
+                p += length;
+                if (code >= 0x10000) {
+                    code -= 0x10000;
+                    buffer_.append(char16_t(0xD800 + (code >> 10)));
+                    buffer_.append(char16_t(0xDC00 + (code & 0x3FF)));
+                } else {
+                    buffer_.append(char16_t(code));
+                }
             }
-            ascii_ = ascii;
         }
-        QStringView View() const {
-            return ascii_ ? QStringView(buffer_.constData(), buffer_.size()) : QStringView(decoded_);
-        }
+        QStringView View() const { return QStringView(buffer_.constData(), buffer_.size()); }
 
     private:
-        bool ascii_ = true;
         QVarLengthArray<char16_t, 128> buffer_;
-        QString decoded_;
     };
 
     QCollator collator_;

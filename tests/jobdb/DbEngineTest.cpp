@@ -2,7 +2,9 @@
 #include "jobdb/DbQuery.h"
 #include "jobdb/SqlDialect.h"
 
+#include <QCollator>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -178,6 +180,49 @@ TEST_F(Engine, TextsSortAsHungarian) {
     EXPECT_EQ(db->SelectValue("select count(distinct name) from p").toInt(), sorted.size());
     EXPECT_EQ(names("select cast(id as text) from p where id in (2, 10, 9) order by id"),
               (QStringList{"2", "9", "10"}));
+}
+
+// The collation's shortcut for plain ASCII texts agrees with the Hungarian collator: random
+// texts of letters that form double letters, digits, blanks and punctuation sort as the
+// collator sorts them with their ASCII letters lowered ("nY" is the letter ny as "ny" is),
+// texts it finds equal by their bytes.
+TEST_F(Engine, AsciiTextsSortAsTheCollatorSortsThem) {
+    QCollator collator(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QString alphabet = QStringLiteral("acCdgGlnsStyYzZ09 -.,bÖő");
+    QRandomGenerator random(1848);
+    QStringList texts;
+    for (int i = 0; i < 600; ++i) {
+        QString text;
+        const int length = 1 + static_cast<int>(random.bounded(6));
+        for (int k = 0; k < length; ++k)
+            text += alphabet[static_cast<int>(random.bounded(alphabet.size() - (i % 3 == 0 ? 0 : 2)))];
+        texts << text;
+    }
+    db->Execute("create table s (t varchar)");
+    DbCommand insert(*db);
+    insert.SetText("insert into s (t) values (:t)");
+    for (const QString& t : texts) {
+        insert.SetParam("t", t);
+        insert.Execute();
+    }
+    auto noCase = [](const QString& a, const QString& b) {
+        const QByteArray ua = a.toUtf8().toLower(), ub = b.toUtf8().toLower();
+        return ua == ub ? 0 : (ua < ub ? -1 : 1);
+    };
+    std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
+        if (noCase(a, b) == 0)
+            return false;
+        const int c = collator.compare(QString::fromUtf8(a.toUtf8().toLower()), QString::fromUtf8(b.toUtf8().toLower()));
+        return c != 0 ? c < 0 : noCase(a, b) < 0;
+    });
+    DbQuery q(db.get(), {"select t from s order by t"});
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), texts.size());
+    for (int r = 0; r < q.RecordCount(); ++r) {
+        const QString got = q.Value(r, 0).toString();
+        ASSERT_EQ(noCase(got, texts[r]), 0) << r << ": " << got.toStdString() << " / " << texts[r].toStdString();
+    }
 }
 
 TEST_F(Engine, RejectedStatementCarriesTheEngineMessage) {
