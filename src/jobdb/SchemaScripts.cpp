@@ -128,11 +128,14 @@ bool CheckVersion(DbConnection& connection, DbCommand& command, Prompts& prompts
     // Where the walk starts: at the stamped version, or earlier when the file lacks what an
     // earlier upgrade adds (an upgrade that was saved half done).
     QString start = found;
+    QStringList lacking;
     for (const VersionContent& content : kContent) {
-        if (ChainPosition(QLatin1String(content.prefix)) > ChainPosition(found))
+        const int position = ChainPosition(QLatin1String(content.prefix));
+        if (position > ChainPosition(found))
             break;
-        if (!MissingContent(connection, content.prefix).isEmpty()) {
-            start = QLatin1String(UpgradeChain[static_cast<size_t>(ChainPosition(QLatin1String(content.prefix)) - 1)].prefix);
+        lacking = MissingContent(connection, content.prefix);
+        if (!lacking.isEmpty()) {
+            start = QLatin1String(UpgradeChain[static_cast<size_t>(position - 1)].prefix);
             break;
         }
     }
@@ -141,7 +144,9 @@ bool CheckVersion(DbConnection& connection, DbCommand& command, Prompts& prompts
     const bool repair = start != found;
 
     if (prompts.Ask(kUpgradeQuestion, Prompts::Icon::Warning, Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
-        throw EAbort(QStringLiteral("Az adatok nincsenek átalakítva (SysInfo: \"%1\").").arg(Shown(text)));
+        throw EAbort(repair ? QStringLiteral("Az adatok nincsenek átalakítva (SysInfo: \"%1\"; hiányzik: %2).")
+                                  .arg(Shown(text), lacking.join(QStringLiteral(", ")))
+                            : QStringLiteral("Az adatok nincsenek átalakítva (SysInfo: \"%1\").").arg(Shown(text)));
     const std::function<bool(const EDbError&)> accepted = repair ? FoundInPlace : nullptr;
     bool started = false;
     for (const UpgradeStep& step : UpgradeChain) {

@@ -162,7 +162,16 @@ TEST_F(StoreCommand, UpgradeRepairsAFileStampedCurrentButIncomplete) {
         db.Execute("delete from PrufParams where param_id = 48");
         db.Execute("alter table headers drop column PKritSOLL");
     }
-    CliRun r = RunCli({"upgrade", job});
+    // `store` does not convert: it names what is missing and leaves the file as it was.
+    AddGoodSeries(info, 1);
+    const QByteArray before = Content(job);
+    CliRun r = RunCli({"store", Image(), job});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Az adatok nincsenek átalakítva (SysInfo: \"2.200\"; hiányzik: headers.PKritSOLL, "
+                     "PrufParams 48).\n");
+    EXPECT_EQ(Content(job), before);
+
+    r = RunCli({"upgrade", job});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "2.200\n");
     EXPECT_EQ(Count("select count(*) from pragma_table_info('headers') where name = 'PKritSOLL'"), 1);
@@ -172,6 +181,7 @@ TEST_F(StoreCommand, UpgradeRepairsAFileStampedCurrentButIncomplete) {
     t.GasTP = '6';
     r = RunCli({"store", Image(), job});
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(Count("select count(*) from headers"), 2);
     EXPECT_EQ(Count("select count(*) from headers where param_id = 48"), 1);
 }
 } // namespace
