@@ -169,6 +169,30 @@ void BM_AllFilterWithGridFilled(benchmark::State& state) {
     Report(state, ms, raw, n);
 }
 BENCHMARK(BM_AllFilterWithGridFilled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// The header query of "Összes" sorted by one text column in Hungarian order (the program's
+// order line) against the same query sorted with SQLite's NOCASE, as texts sorted before the
+// Hungarian collation. "ratio" is Hungarian / NOCASE. Names and streets are not plain ASCII
+// ("Ügyfél 17 Kft.", "Fő utca 17"); postal codes are.
+void BM_SortByText(benchmark::State& state, const char* column) {
+    BigDatabase& big = Database();
+    DbQuery headers(big.connection.get(), HeaderQueryLines());
+    headers.SetLine(HeaderQueryOrderLine, QStringLiteral("order by %1").arg(QLatin1String(column)));
+    DbQuery noCase(big.connection.get(), HeaderQueryLines());
+    noCase.SetLine(HeaderQueryOrderLine, QStringLiteral("order by %1 collate nocase").arg(QLatin1String(column)));
+    double ms = 0, raw = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const double t = RawMs(*big.connection, headers);
+        state.SetIterationTime(t / 1000.0);
+        ms += t;
+        raw += RawMs(*big.connection, noCase);
+        ++n;
+    }
+    Report(state, ms, raw, n);
+}
+BENCHMARK_CAPTURE(BM_SortByText, name, "name")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_SortByText, street, "street")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_SortByText, PLZ, "PLZ")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 int main(int argc, char** argv) {

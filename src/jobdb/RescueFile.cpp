@@ -47,10 +47,20 @@ private:
 };
 } // namespace
 
-QString RescueTimeText(const QDateTime& now) {
-    const QLocale locale = QLocale::system();
+QString RescueTimeText(const QDateTime& now, const QLocale& locale) {
+    // The long time format of many locales carries the time zone ("18:39:18 UTC"): its letters
+    // "t" outside quoted text are dropped, with the blanks that separated them.
+    const QString longTime = locale.timeFormat(QLocale::LongFormat);
+    QString timeFormat;
+    bool quoted = false;
+    for (const QChar c : longTime) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('t'))
+            timeFormat += c;
+    }
     return locale.toString(now, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
-                                    locale.timeFormat(QLocale::LongFormat));
+                                    timeFormat.simplified());
 }
 
 QString WriteRescueFile(TStoreStatus& status, const TXxInformation& information, qsizetype index,
@@ -62,6 +72,16 @@ QString WriteRescueFile(TStoreStatus& status, const TXxInformation& information,
     } catch (const EAppError& e) {
         throw EAppError(RescueFailure(e.message()));
     }
+    // A file that could not be written whole goes again: an empty or cut file in the folder
+    // would look like a rescued series.
+    struct RemoveUnlessKept {
+        QString path;
+        bool keep = false;
+        ~RemoveUnlessKept() {
+            if (!keep)
+                QFile::remove(path);
+        }
+    } cleanup{path};
     RescueWriter out(path);
     out.Entry(QStringLiteral("Time"), RescueTimeText(now));
     try {
@@ -98,5 +118,6 @@ QString WriteRescueFile(TStoreStatus& status, const TXxInformation& information,
         // The user cancelled: the file keeps what was written so far.
     }
     out.Close();
+    cleanup.keep = true;
     return path;
 }

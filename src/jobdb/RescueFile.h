@@ -6,6 +6,7 @@
 #include "jobdb/StoreStatus.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 // Writes series `index` of `information` to a new file "MR" + unique hexadecimal part + ".tmp"
@@ -23,10 +24,11 @@
 // writing there, silently: the file keeps what was written and its path is returned. The file
 // is on the disk (flushed and synced, its folder too) before the path is returned.
 //
-// Throws EAppError when the file cannot be created or written: a rescue file that does not hold
-// the series must not be reported as made.
+// Throws EAppError ("A biztonsági mentés nem írható: " and the reason) when the file cannot be
+// created or written whole (a full or read-only folder); the reserved file is then removed, so
+// that no empty or cut file looks like a rescued series.
 QString WriteRescueFile(TStoreStatus& status, const TXxInformation& information, qsizetype index,
                         const QString& folder, const QDateTime& now);
 
-// "Time" of a rescue file: the user's short date and long time format.
-QString RescueTimeText(const QDateTime& now);
+// "Time" of a rescue file: the user's short date and long time format, without the time zone.
+QString RescueTimeText(const QDateTime& now, const QLocale& locale = QLocale::system());

@@ -6,7 +6,68 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
+#include <functional>
+#include <vector>
+
 namespace SchemaScripts {
+
+namespace {
+const QString kUpgradeQuestion =
+    QStringLiteral("Ezek az adatok nem a Tamvik 2.2- vel lettek létrehozva. Akarja az adatokat átalakítani?");
+
+// The test kind that new job databases have and the 2.200 upgrade script does not add.
+const QString kTestKind48 = QStringLiteral(
+    "insert into PrufParams (param_id, m_param_id, g_param_id, prufung, leitung) values (48, '8', '6', "
+    "'Veszteség mérés földgáz 4', 'Gázvezeték');");
+
+// What the upgrade scripts add, by the version prefix that has it: the headers columns (each
+// filled in every row) and the test kinds.
+struct VersionContent {
+    const char* prefix;
+    std::vector<const char*> columns;
+    std::vector<int> testKinds;
+};
+const VersionContent kContent[] = {
+    {"2.1", {"project_number"}, {}},
+    {"2.2", {"RDM", "Rlaenge", "WRefill", "PKritIST", "PKritSOLL"}, {30, 31, 32, 40, 48}},
+};
+
+bool InChain(const QString& prefix) {
+    for (const UpgradeStep& step : UpgradeChain)
+        if (prefix == QLatin1String(step.prefix))
+            return true;
+    return false;
+}
+
+int ChainPosition(const QString& prefix) {
+    for (size_t i = 0; i < UpgradeChain.size(); ++i)
+        if (prefix == QLatin1String(UpgradeChain[i].prefix))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// A failure that only says that what the statement adds is there already: an existing test
+// kind or column. A repair meets these for everything the broken upgrade did finish.
+bool FoundInPlace(const EDbError& e) {
+    return e.code() == SQLITE_CONSTRAINT_PRIMARYKEY || e.code() == SQLITE_CONSTRAINT_UNIQUE ||
+           e.message().startsWith(QLatin1String("duplicate column name"));
+}
+
+// A version text as a message may show it: printable characters, at most 40 of them.
+QString Shown(const QString& text) {
+    QString shown;
+    for (const QChar c : text.left(40))
+        shown += c.isPrint() ? c : QChar(u'?');
+    return text.size() > 40 ? shown + QStringLiteral("…") : shown;
+}
+
+[[noreturn]] void Refuse(Prompts& prompts, const QString& message) {
+    prompts.ShowMessage(message, Prompts::Icon::Error);
+    throw EAbort(message);
+}
+} // namespace
 
 QString LoadScript(const char* resource) {
     QFile file(QString::fromLatin1(resource));
@@ -19,28 +80,103 @@ void CreateSchema(DbCommand& command, Prompts& prompts) {
     RunSqlScript(command, prompts, LoadScript(CreationScript));
 }
 
+QStringList MissingContent(DbConnection& connection, const char* prefix) {
+    QStringList missing;
+    for (const VersionContent& content : kContent) {
+        for (const char* column : content.columns) {
+            const QString name = QLatin1String(column);
+            const bool present =
+                connection
+                    .SelectValue(QStringLiteral("select count(*) from pragma_table_info('headers') where name = :name "
+                                                "collate nocase"),
+                                 {{QStringLiteral("name"), name}})
+                    .toInt() > 0;
+            if (!present)
+                missing << QStringLiteral("headers.%1").arg(name);
+            else if (connection.SelectValue(QStringLiteral("select count(*) from headers where %1 is null").arg(name))
+                         .toInt() > 0)
+                missing << QStringLiteral("headers.%1 = NULL").arg(name);
+        }
+        for (int id : content.testKinds)
+            if (connection
+                    .SelectValue(QStringLiteral("select count(*) from PrufParams where param_id = :id"),
+                                 {{QStringLiteral("id"), id}})
+                    .toInt() == 0)
+                missing << QStringLiteral("PrufParams %1").arg(id);
+        if (qstrcmp(content.prefix, prefix) == 0)
+            break;
+    }
+    return missing;
+}
+
 bool CheckVersion(DbConnection& connection, DbCommand& command, Prompts& prompts) {
     DbQuery query(&connection, {QStringLiteral("select info from SysInfo"), QStringLiteral("where info_id = 1")});
     query.Open();
-    // An empty table or a NULL value reads as an empty text: no known prefix.
-    const QString found = query.Eof() ? QString() : query.Field(0).toString().left(3);
+    const QVariant value = query.Eof() ? QVariant() : query.Field(0);
+    const QString text = value.toString();
+    // A version that no upgrade knows cannot be converted, and a file stamped with it is not
+    // declared current either.
+    if (value.isNull())
+        Refuse(prompts, QStringLiteral("HIBA! Az adatbank verziószáma hiányzik (SysInfo)."));
+    if (text.trimmed().isEmpty())
+        Refuse(prompts, QStringLiteral("HIBA! Az adatbank verziószáma üres (SysInfo)."));
+    const QString found = text.left(3);
+    if (!InChain(found))
+        Refuse(prompts, QStringLiteral("HIBA! Ismeretlen adatbank-verzió (SysInfo): \"%1\".").arg(Shown(text)));
     const QString current = QLatin1String(CurrentVersion).left(3);
-    if (found == current)
+
+    // Where the walk starts: at the stamped version, or earlier when the file lacks what an
+    // earlier upgrade adds (an upgrade that was saved half done).
+    QString start = found;
+    QStringList lacking;
+    for (const VersionContent& content : kContent) {
+        const int position = ChainPosition(QLatin1String(content.prefix));
+        if (position > ChainPosition(found))
+            break;
+        lacking = MissingContent(connection, content.prefix);
+        if (!lacking.isEmpty()) {
+            start = QLatin1String(UpgradeChain[static_cast<size_t>(position - 1)].prefix);
+            break;
+        }
+    }
+    if (start == current)
         return false;
-    const auto answer = prompts.Ask(
-        QStringLiteral("Ezek az adatok nem a Tamvik 2.2- vel lettek létrehozva. Akarja az adatokat átalakítani?"),
-        Prompts::Icon::Warning, Prompts::Buttons::YesNo);
-    if (answer != Prompts::Answer::Yes)
-        throw EAbort();
+    const bool repair = start != found;
+
+    if (prompts.Ask(kUpgradeQuestion, Prompts::Icon::Warning, Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
+        throw EAbort(repair ? QStringLiteral("Az adatok nincsenek átalakítva (SysInfo: \"%1\"; hiányzik: %2).")
+                                  .arg(Shown(text), lacking.join(QStringLiteral(", ")))
+                            : QStringLiteral("Az adatok nincsenek átalakítva (SysInfo: \"%1\").").arg(Shown(text)));
+    const std::function<bool(const EDbError&)> accepted = repair ? FoundInPlace : nullptr;
     bool started = false;
     for (const UpgradeStep& step : UpgradeChain) {
-        if (found == QLatin1String(step.prefix))
+        if (start == QLatin1String(step.prefix))
             started = true;
         if (current == QLatin1String(step.prefix))
             break;
         if (started && step.script)
-            RunSqlScript(command, prompts, LoadScript(step.script));
+            RunSqlScript(command, prompts, LoadScript(step.script), accepted);
     }
+
+    // Only a database that is complete for the current version may replace the file: a
+    // statement that failed for another reason than the one the scripts expect (a full disk,
+    // an I/O error) leaves the file as it was.
+    QStringList missing;
+    try {
+        if (connection.SelectValue(QStringLiteral("select count(*) from PrufParams where param_id = 48")).toInt() == 0)
+            RunSqlScript(command, prompts, kTestKind48);
+        missing = MissingContent(connection, "2.2");
+        const QString stamped =
+            connection.SelectValue(QStringLiteral("select info from SysInfo where info_id = 1")).toString();
+        if (stamped != QLatin1String(CurrentVersion))
+            missing << QStringLiteral("SysInfo \"%1\"").arg(QLatin1String(CurrentVersion));
+    } catch (const EDbError& e) {
+        missing << e.message();
+    }
+    if (!missing.isEmpty())
+        Refuse(prompts, QStringLiteral("HIBA! Az adatok átalakítása nem sikerült, a fájl változatlan maradt. "
+                                       "Hiányzik: %1")
+                            .arg(missing.join(QStringLiteral(", "))));
     return true;
 }
 

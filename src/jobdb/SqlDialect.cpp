@@ -1,12 +1,17 @@
 #include "jobdb/SqlDialect.h"
 
+#include <QCollator>
 #include <QDate>
+#include <QLocale>
+#include <QVarLengthArray>
 #include <QSet>
 #include <QStringList>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -302,8 +307,48 @@ bool IsWord(const std::vector<Token>& t, size_t i, const char* word) {
     return i < t.size() && t[i].kind == Kind::Word && t[i].text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+// Makes the counter column `column` of a create table statement the table's key with
+// AUTOINCREMENT: the type token at `typeAt` becomes "INTEGER [CONSTRAINT name] PRIMARY KEY
+// AUTOINCREMENT", and the table constraint "[, constraint name] primary key (column)" goes, so
+// that the key keeps its constraint name. SQLite's AUTOINCREMENT exists only on a column key.
+void MoveKeyToCounter(std::vector<Token>& out, size_t typeAt, const QString& column) {
+    QString name;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!IsPunct(out, i, ","))
+            continue;
+        size_t k = NextSignificant(out, i);
+        QString constraintName;
+        if (IsWord(out, k, "constraint")) {
+            const size_t n = NextSignificant(out, k);
+            if (n >= out.size() || (out[n].kind != Kind::Word && out[n].kind != Kind::QuotedIdent))
+                continue;
+            constraintName = out[n].text;
+            k = NextSignificant(out, n);
+        }
+        if (!IsWord(out, k, "primary"))
+            continue;
+        k = NextSignificant(out, k);
+        if (!IsWord(out, k, "key"))
+            continue;
+        const size_t open = NextSignificant(out, k);
+        const size_t col = NextSignificant(out, open);
+        const size_t close = NextSignificant(out, col);
+        if (!IsPunct(out, open, "(") || col >= out.size() || !IsPunct(out, close, ")") ||
+            out[col].text.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        name = constraintName.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" CONSTRAINT %1 ").arg(constraintName);
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(close + 1));
+        break;
+    }
+    if (name.isEmpty())
+        name = QStringLiteral(" ");
+    out[typeAt].text = QStringLiteral("INTEGER") + name + QStringLiteral("PRIMARY KEY AUTOINCREMENT");
+}
+
 // Maps the column type words of a create or alter statement.
 std::vector<Token> MapTypes(const std::vector<Token>& t) {
+    const bool create = IsWord(t, NextSignificant(t, static_cast<size_t>(-1)), "create");
+    std::optional<std::pair<size_t, QString>> counter; // the identity column: its type token, its name
     std::vector<Token> out;
     int prevSig = -1, prevPrevSig = -1;
     size_t i = 0;
@@ -328,6 +373,8 @@ std::vector<Token> MapTypes(const std::vector<Token>& t) {
                 type = QStringLiteral("INTEGER");
                 const size_t group = NextSignificant(t, after);
                 next = IsPunct(t, group, "(") ? SkipGroup(t, group) : after + 1;
+                if (create && !counter)
+                    counter.emplace(out.size(), t[static_cast<size_t>(prevSig)].text);
             }
             out.push_back({Kind::Word, type});
             prevPrevSig = prevSig;
@@ -342,6 +389,8 @@ std::vector<Token> MapTypes(const std::vector<Token>& t) {
         }
         ++i;
     }
+    if (counter)
+        MoveKeyToCounter(out, counter->first, counter->second);
     return out;
 }
 
@@ -381,6 +430,131 @@ void PlusFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, sqlite3_value_double(a) + sqlite3_value_double(b));
 }
 
+// The Hungarian collation of one connection (used under the connection's mutex only).
+class HungarianOrder {
+public:
+    HungarianOrder() : collator_(QLocale(QLocale::Hungarian, QLocale::Hungary)) {
+        collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+
+    int Compare(const char* a, int na, const char* b, int nb) const {
+        const int noCase = NoCaseCompare(a, na, b, nb);
+        if (noCase == 0)
+            return 0;
+        if (const int quick = AsciiCompare(a, na, b, nb))
+            return quick;
+        Utf16 wa(a, na), wb(b, nb);
+        const int c = collator_.compare(wa.View(), wb.View());
+        // Texts the collator finds equal (they differ only in the case of letters beyond
+        // ASCII) still come in a fixed order.
+        return c != 0 ? c : noCase;
+    }
+
+private:
+    // The fast path for plain ASCII: after a common ASCII beginning (case ignored), two letters
+    // or digits decide as the collator would (digits before letters, letters in the alphabet's
+    // order), unless the letter before them may begin one of the Hungarian double letters (cs,
+    // dz, dzs, gy, ly, ny, sz, ty, zs, and their long forms). 0: the collator must decide.
+    static int AsciiCompare(const char* a, int na, const char* b, int nb) {
+        const int n = std::min(na, nb);
+        int previous = 0;
+        for (int i = 0; i < n; ++i) {
+            const int ca = Folded(a[i]), cb = Folded(b[i]);
+            if (ca >= 0x80 || cb >= 0x80)
+                return 0;
+            if (ca == cb) {
+                previous = ca;
+                continue;
+            }
+            const int wa = AlnumWeight(ca), wb = AlnumWeight(cb);
+            if (wa < 0 || wb < 0 || (previous != 0 && std::strchr("cdglnstz", previous) != nullptr))
+                return 0;
+            return wa - wb;
+        }
+        return 0;
+    }
+    static int Folded(char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 'A' && u <= 'Z') ? u + 32 : u;
+    }
+    static int AlnumWeight(int c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'z')
+            return 10 + c - 'a';
+        return -1;
+    }
+
+    // SQLite's NOCASE: the bytes compared with the ASCII letters folded to lower case.
+    static int NoCaseCompare(const char* a, int na, const char* b, int nb) {
+        const int n = std::min(na, nb);
+        for (int i = 0; i < n; ++i) {
+            const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+            if (ca == cb)
+                continue;
+            const int la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
+            const int lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
+            if (la != lb)
+                return la - lb;
+        }
+        return na - nb;
+    }
+
+    // A UTF-8 text as UTF-16 for the collator, in a buffer on the stack for the usual short
+    // texts. ASCII letters are lowered: texts that NOCASE finds equal must be equal for the
+    // collator too, and the collator tells "ny" from "nY" (only the first is the letter ny). A
+    // malformed sequence becomes U+FFFD.
+    class Utf16 {
+    public:
+        Utf16(const char* text, int size) {
+            buffer_.reserve(size);
+            const auto* p = reinterpret_cast<const unsigned char*>(text);
+            const auto* end = p + size;
+            while (p < end) {
+                const unsigned char c = *p;
+                if (c < 0x80) {
+                    buffer_.append(char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c));
+                    ++p;
+                    continue;
+                }
+                const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+                char32_t code = length == 4 ? (c & 0x07) : length == 3 ? (c & 0x0F) : (c & 0x1F);
+                bool valid = length > 0 && end - p >= length;
+                for (int k = 1; valid && k < length; ++k) {
+                    valid = (p[k] & 0xC0) == 0x80;
+                    code = (code << 6) | (p[k] & 0x3F);
+                }
+                if (!valid || code > 0x10FFFF) {
+                    buffer_.append(char16_t(0xFFFD));
+                    ++p;
+                    continue;
+                }
+                p += length;
+                if (code >= 0x10000) {
+                    code -= 0x10000;
+                    buffer_.append(char16_t(0xD800 + (code >> 10)));
+                    buffer_.append(char16_t(0xDC00 + (code & 0x3FF)));
+                } else {
+                    buffer_.append(char16_t(code));
+                }
+            }
+        }
+        QStringView View() const { return QStringView(buffer_.constData(), buffer_.size()); }
+
+    private:
+        QVarLengthArray<char16_t, 128> buffer_;
+    };
+
+    QCollator collator_;
+};
+
+int HungarianCompare(void* order, int na, const void* a, int nb, const void* b) {
+    return static_cast<const HungarianOrder*>(order)->Compare(static_cast<const char*>(a), na,
+                                                              static_cast<const char*>(b), nb);
+}
+
+void DeleteHungarianOrder(void* order) { delete static_cast<HungarianOrder*>(order); }
+
 // datevalue(x): the day of a date-time value (days since 1899-12-30, the time of day dropped).
 // A text is read as a number, or as a date "yyyy-mm-dd" or "dd.mm.yyyy".
 void DateValueFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -403,6 +577,77 @@ void DateValueFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_error(ctx, "datevalue: invalid date", -1);
 }
 
+// Adds "COLLATE hungarian" to every term of every ORDER BY list that names no collation of its
+// own (before ASC, DESC and NULLS FIRST/LAST). Returns whether a term got it.
+bool CollateOrderTerms(std::vector<Token>& t) {
+    std::vector<size_t> after; // the collation goes after these tokens
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!IsWord(t, i, "order"))
+            continue;
+        const size_t by = NextSignificant(t, i);
+        if (!IsWord(t, by, "by"))
+            continue;
+        std::vector<size_t> term; // significant tokens of the current term
+        bool collated = false;
+        int depth = 0;
+        auto finishTerm = [&] {
+            size_t n = term.size();
+            if (n >= 2 && (IsWord(t, term[n - 1], "first") || IsWord(t, term[n - 1], "last")) &&
+                IsWord(t, term[n - 2], "nulls"))
+                n -= 2;
+            if (n >= 1 && (IsWord(t, term[n - 1], "asc") || IsWord(t, term[n - 1], "desc")))
+                --n;
+            if (n > 0 && !collated)
+                after.push_back(term[n - 1]);
+            term.clear();
+            collated = false;
+        };
+        size_t k = by + 1;
+        for (; k < t.size(); ++k) {
+            const Token& tok = t[k];
+            if (tok.kind == Kind::Space || tok.kind == Kind::Comment)
+                continue;
+            if (tok.kind == Kind::Punct && tok.text == "(") {
+                ++depth;
+            } else if (tok.kind == Kind::Punct && tok.text == ")") {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0) {
+                if (tok.kind == Kind::Punct && tok.text == ",") {
+                    finishTerm();
+                    continue;
+                }
+                if ((tok.kind == Kind::Punct && tok.text == ";") || IsWord(t, k, "limit") || IsWord(t, k, "offset") ||
+                    IsWord(t, k, "rows") || IsWord(t, k, "range") || IsWord(t, k, "groups"))
+                    break;
+                if (IsWord(t, k, "collate"))
+                    collated = true;
+            }
+            term.push_back(k);
+        }
+        finishTerm();
+        i = k - 1;
+    }
+    if (after.empty())
+        return false;
+    std::vector<Token> out;
+    out.reserve(t.size() + after.size() * 4);
+    size_t next = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        out.push_back(t[i]);
+        if (next < after.size() && after[next] == i) {
+            out.push_back({Kind::Space, QStringLiteral(" ")});
+            out.push_back({Kind::Word, QStringLiteral("COLLATE")});
+            out.push_back({Kind::Space, QStringLiteral(" ")});
+            out.push_back({Kind::Word, QLatin1String(SqlDialect::HungarianCollation)});
+            ++next;
+        }
+    }
+    t = std::move(out);
+    return true;
+}
+
 } // namespace
 
 namespace SqlDialect {
@@ -417,6 +662,8 @@ QString Translate(const QString& sql) {
         *tokens = MapTypes(*tokens);
         changed = true;
     }
+    if (CollateOrderTerms(*tokens))
+        changed = true;
     bool hasPlus = false;
     for (Token& t : *tokens) {
         if (t.kind == Kind::Param && t.text.compare(QLatin1String("@@identity"), Qt::CaseInsensitive) == 0) {
@@ -451,6 +698,8 @@ void RegisterFunctions(sqlite3* db) {
                                PlusFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "datevalue", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                DateValueFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(db, HungarianCollation, SQLITE_UTF8, new HungarianOrder, HungarianCompare,
+                                DeleteHungarianOrder);
 }
 
 } // namespace SqlDialect

@@ -24,12 +24,15 @@ QStringList SqlScriptStatements(const QString& script) {
     return statements;
 }
 
-void RunSqlScript(DbCommand& command, Prompts& prompts, const QString& script) {
+void RunSqlScript(DbCommand& command, Prompts& prompts, const QString& script,
+                  const std::function<bool(const EDbError&)>& accepted) {
     for (const QString& statement : SqlScriptStatements(script)) {
         try {
             command.SetText(statement);
             command.Execute();
-        } catch (const EDbError&) {
+        } catch (const EDbError& e) {
+            if (accepted && accepted(e))
+                continue;
             prompts.ShowMessage(QStringLiteral("Adatbank hiba (CREATE) a következo sorban \r\n") + statement,
                                 Prompts::Icon::Error);
         }

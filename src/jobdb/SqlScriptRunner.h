@@ -2,7 +2,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class DbCommand;
+class EDbError;
 class Prompts;
 
 // Cuts a script text into the statements RunSqlScript sends, in order:
@@ -17,5 +20,7 @@ QStringList SqlScriptStatements(const QString& script);
 
 // Runs the statements of a script one by one through `command`, without a transaction. A
 // statement the engine rejects is shown with "Adatbank hiba (CREATE) a következo sorban \r\n"
-// followed by the statement, and the run goes on with the next one.
-void RunSqlScript(DbCommand& command, Prompts& prompts, const QString& script);
+// followed by the statement, and the run goes on with the next one. A rejection for which
+// `accepted` returns true is passed over without a message.
+void RunSqlScript(DbCommand& command, Prompts& prompts, const QString& script,
+                  const std::function<bool(const EDbError&)>& accepted = {});

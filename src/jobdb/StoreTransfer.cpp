@@ -10,6 +10,7 @@
 
 #include <QDate>
 
+#include <exception>
 #include <optional>
 
 using TextConversions::DecimalOf;
@@ -86,10 +87,8 @@ TTransferStore::TTransferStore(std::function<TStoreTarget*()> activeTarget)
 TTransferStore::TTransferStore(TStoreTarget& target) : activeTarget_([&target] { return &target; }) {}
 
 namespace {
-// Steps 5 to 10 of one series inside its transaction; `lastKey` gets the new header key as soon
-// as it is read back.
-void StoreSeries(TStoreStatus& status, DbCommand& command, const TXxInformation& information,
-                 TXxTable& t, QString& lastKey) {
+// Steps 5 to 10 of one series inside its transaction; returns the new header key.
+QString StoreSeries(TStoreStatus& status, DbCommand& command, const TXxInformation& information, TXxTable& t) {
     command.Params().Clear();
     command.SetText(StoreStatements::TestKindLookup);
     command.SetParam(QStringLiteral("m_param_id"), Received(t.MasTP));
@@ -128,7 +127,6 @@ void StoreSeries(TStoreStatus& status, DbCommand& command, const TXxInformation&
     command.Params().Clear();
     command.SetText(StoreStatements::KeyReadBack);
     const QString key = command.ExecuteScalar().toString();
-    lastKey = key;
 
     status.CheckAbort();
 
@@ -153,8 +151,23 @@ void StoreSeries(TStoreStatus& status, DbCommand& command, const TXxInformation&
         status.SetProgress(int(k * 100 / n));
         elapsed += step;
     }
+    return key;
 }
 } // namespace
+
+void TTransferStore::RescueSeries(TStoreStatus& status, const TXxInformation& information, qsizetype index,
+                                  const QString& folder) {
+    try {
+        const QString path = WriteRescueFile(status, information, index, folder, Now());
+        status.AddLogLine(QStringLiteral("  biztonsági mentés %1 elkészült.").arg(path));
+        status.SetLineIcon(kIconDone);
+    } catch (const EAppError& e) {
+        // This series is lost to the job database and has no rescue file: its log line says
+        // why, and the store goes on with the next series.
+        status.AddLogLine(QStringLiteral("  ") + e.message());
+        status.SetLineIcon(kIconFailed);
+    }
+}
 
 void TTransferStore::StoreTransfer(TStoreStatus& status, TXxInformation& information) {
     ClearStoreIncomplete();
@@ -167,35 +180,48 @@ void TTransferStore::StoreTransfer(TStoreStatus& status, TXxInformation& informa
     const QString rescueFolder = RescueFolder.isEmpty() ? Paths::DataDir() : RescueFolder;
     QString lastKey;
 
-    for (qsizetype i = 0; i < information.TableCount(); ++i) {
-        std::optional<DbTransaction> transaction;
-        try {
-            transaction.emplace(connection);
-            status.AddLogLine(QStringLiteral("Adatok tárolása (blokk %1)").arg(i + 1));
-            StoreSeries(status, command, information, information.Tables(i), lastKey);
-            transaction->Commit();
-            status.SetProgress(100);
-            status.SetLineIcon(kIconDone);
-        } catch (...) {
-            // The reason is not shown: the log names the series and its rescue file.
-            status.SetProgress(100);
-            status.SetLineIcon(kIconFailed);
-            const QString path = WriteRescueFile(status, information, i, rescueFolder, Now());
-            storeIncomplete_.store(true);
-            status.AddLogLine(QStringLiteral("  biztonsági mentés %1 elkészült.").arg(path));
-            status.SetLineIcon(kIconDone);
-            if (!failedSeriesList.isEmpty())
-                failedSeriesList += QStringLiteral(", ");
-            failedSeriesList += QString::number(i + 1);
-            if (transaction && transaction->Active() && connection.InTransaction())
-                transaction->Rollback();
+    // The steps after the last series run also when something ends the loop early, so that the
+    // series committed until then are offered for saving and shown in the tree.
+    std::exception_ptr failure;
+    try {
+        for (qsizetype i = 0; i < information.TableCount(); ++i) {
+            std::optional<DbTransaction> transaction;
+            try {
+                transaction.emplace(connection);
+                status.AddLogLine(QStringLiteral("Adatok tárolása (blokk %1)").arg(i + 1));
+                const QString key = StoreSeries(status, command, information, information.Tables(i));
+                transaction->Commit();
+                // Only a committed series is remembered for the tree.
+                lastKey = key;
+                status.SetProgress(100);
+                status.SetLineIcon(kIconDone);
+            } catch (...) {
+                // The reason is not shown: the log names the series and its rescue file.
+                status.SetProgress(100);
+                status.SetLineIcon(kIconFailed);
+                RescueSeries(status, information, i, rescueFolder);
+                storeIncomplete_.store(true);
+                if (!failedSeriesList.isEmpty())
+                    failedSeriesList += QStringLiteral(", ");
+                failedSeriesList += QString::number(i + 1);
+                try {
+                    if (transaction && transaction->Active() && connection.InTransaction())
+                        transaction->Rollback();
+                } catch (const EAppError&) {
+                    // The next series' begin reports a connection that stays in a transaction.
+                }
+            }
         }
+    } catch (...) {
+        failure = std::current_exception();
     }
 
     RunInThreadOf(target->UiContext(), [&] {
         target->SetModified(true);
         target->RebuildTree(lastKey);
     });
+    if (failure)
+        std::rethrow_exception(failure);
 
     if (StoreIncomplete()) {
         status.AddLogLine(QStringLiteral("  VIGYÁZAT! egyes adatokat nem lehetett menteni."));

@@ -111,9 +111,10 @@ public:
     // The clock of the rescue files' "Time" entry.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
-    // Stores every series of `information`, reporting through `status`. A failure that ends the
-    // whole operation (no active job database, a failing window step or rescue file) is thrown;
-    // the series stored until then stay stored.
+    // Stores every series of `information`, reporting through `status`. A series that cannot be
+    // stored or rescued fails alone. A failure that ends the whole operation (no active job
+    // database, a failing window step) is thrown; the series stored until then stay stored, and
+    // SetModified and RebuildTree have run when there was a target.
     void StoreTransfer(TStoreStatus& status, TXxInformation& information);
     // The hand-over of a receive thread: stores the thread's decoded Information through the
     // thread's status operations.
@@ -126,6 +127,11 @@ public:
     void ClearStoreIncomplete() override { storeIncomplete_.store(false); }
 
 private:
+    // Writes the rescue file of a failed series and logs its path, or, when it cannot be
+    // written, logs the reason as a failed line.
+    void RescueSeries(TStoreStatus& status, const TXxInformation& information, qsizetype index,
+                      const QString& folder);
+
     std::function<TStoreTarget*()> activeTarget_;
     std::atomic<bool> storeIncomplete_{false};
 };

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 int Col(const char* field) { return HeaderColumnIndex(QLatin1String(field)); }
 
@@ -197,6 +199,29 @@ TEST_F(HeaderGridModelTest, ListedHeadersFollowNodeAndOrder) {
     EXPECT_EQ(ids(), QList<qint64>{b1});
     EXPECT_THROW(OpenListedHeaders(*db.connection, headers, "Összes/Nobody"), EAppError);
     EXPECT_THROW(OpenListedHeaders(*db.connection, headers, {}, "result"), EAppError);
+}
+
+// The grid sorts names, streets and places as Hungarian, in both directions.
+TEST_F(HeaderGridModelTest, NamesSortAsHungarian) {
+    const QStringList names = {"Ábel", "Zoltán", "Csaba", "Ödön", "Abel", "Cukor", "Oszkár", "Bea"};
+    int n = 0;
+    for (const QString& name : names)
+        db.AddSeries(db.AddCustomer(++n, name, "Utca " + name, {}, name), At(2011, 5, 2, 8), "A");
+    auto listed = [&](const char* column) {
+        QStringList list;
+        for (int r = 0; r < headers.RecordCount(); ++r)
+            list << headers.Value(r, headers.FieldIndex(QLatin1String(column))).toString();
+        return list;
+    };
+    const QStringList sorted = {"Abel", "Ábel", "Bea", "Cukor", "Csaba", "Oszkár", "Ödön", "Zoltán"};
+    OpenListedHeaders(*db.connection, headers, QString(), "name");
+    EXPECT_EQ(listed("name"), sorted);
+    OpenListedHeaders(*db.connection, headers, QString(), "ORT DESC");
+    QStringList descending = sorted;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(listed("ORT"), descending);
+    OpenListedHeaders(*db.connection, headers, QString(), "street");
+    EXPECT_EQ(listed("name"), sorted);
 }
 
 // tamvik-cli tree and list on a job database file.

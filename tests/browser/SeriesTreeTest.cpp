@@ -49,6 +49,16 @@ protected:
     }
 };
 
+// Siblings stand in descending Hungarian order of their keys: Z, Ö, O, B, Á, A.
+TEST_F(SeriesTreeTest, ProjectNumbersOrderAsHungarian) {
+    const QString anna = db.AddCustomer(1, "Anna");
+    for (const char* project : {"Ö-1", "A-1", "Z-1", "O-2", "Á-1", "B-1", "Cz-1", "Cs-1"})
+        db.AddSeries(anna, At(2011, 5, 2), QString::fromUtf8(project));
+    tree.Rebuild(QString());
+    EXPECT_EQ(Lines(), QStringList({"Összes", "  Anna", "    02.05.2011", "      Z-1", "      Ö-1", "      O-2",
+                                    "      Cs-1", "      Cz-1", "      B-1", "      Á-1", "      A-1", "Új adatok"}));
+}
+
 TEST_F(SeriesTreeTest, EmptyDatabaseHasTheTwoTopLevelNodesWithAllFirstAndSelected) {
     const TSeriesNode* chosen = tree.Rebuild(QString());
     EXPECT_EQ(Lines(), QStringList({"Összes", "Új adatok"}));

@@ -2,14 +2,18 @@
 #include "jobdb/DbQuery.h"
 #include "jobdb/SqlDialect.h"
 
+#include <QCollator>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -41,11 +45,23 @@ INSTANTIATE_TEST_SUITE_P(
         TranslateCase{"update headers set RDM=0 where RDM is null;", "update headers set RDM=0 where RDM is null;"},
         TranslateCase{"create table t ( id long identity(1,1), g GUID default '{0}', c char(16) default '0', "
                       "s Single default 0, d datetime, tm TIME, n short, constraint t_pk primary key (id) );",
-                      "create table t ( id INTEGER, g TEXT COLLATE NOCASE default '{0}', c TEXT COLLATE NOCASE "
-                      "default '0', s REAL default 0, d REAL, tm REAL, n INTEGER, constraint t_pk primary key (id) );"},
+                      "create table t ( id INTEGER CONSTRAINT t_pk PRIMARY KEY AUTOINCREMENT, g TEXT COLLATE NOCASE "
+                      "default '{0}', c TEXT COLLATE NOCASE default '0', s REAL default 0, d REAL, tm REAL, n INTEGER );"},
+        TranslateCase{"create table t (x long, id long identity(1,1), primary key (id))",
+                      "create table t (x INTEGER, id INTEGER PRIMARY KEY AUTOINCREMENT)"},
+        TranslateCase{"create table t (id long identity(1,1), y short)",
+                      "create table t (id INTEGER PRIMARY KEY AUTOINCREMENT, y INTEGER)"},
         TranslateCase{"alter table headers add RDM Single default '0';",
                       "alter table headers add RDM REAL default '0';"},
-        TranslateCase{"insert into t (time, long) values (1, 2)", "insert into t (time, long) values (1, 2)"}));
+        TranslateCase{"insert into t (time, long) values (1, 2)", "insert into t (time, long) values (1, 2)"},
+        TranslateCase{"select * from t\norder by head_date, name DESC, street collate nocase, PLZ asc nulls last",
+                      "select * from t\norder by head_date COLLATE hungarian, name COLLATE hungarian DESC, "
+                      "street collate nocase, PLZ COLLATE hungarian asc nulls last"},
+        TranslateCase{"select x from (select a from t order by f(a, b)) order by 1 limit 3",
+                      "select x from (select a from t order by f(a, b) COLLATE hungarian) order by 1 COLLATE "
+                      "hungarian limit 3"},
+        TranslateCase{"select name+street from t order by name+street",
+                      "select tv_plus(name, street) from t order by tv_plus(name, street) COLLATE hungarian"}));
 
 class Engine : public ::testing::Test {
 protected:
@@ -111,6 +127,102 @@ TEST_F(Engine, IdentityDateValueParametersAndCaseInsensitiveNames) {
     EXPECT_EQ(db->SelectValue("select count(*) from p where name = 'A'").toInt(), 1);
     // A parameter without value is refused, not taken as NULL.
     EXPECT_THROW(db->Execute("update c set v = :v where id = :id", {{"v", 1}}), EDbError);
+}
+
+// The counter never hands out a key again, also not after the newest row was deleted; a table
+// made before (a key that reuses numbers) keeps working.
+TEST_F(Engine, CounterKeysAreNeverReused) {
+    db->Execute("insert into p (id, name) values (1, 'a')");
+    for (int i = 0; i < 3; ++i)
+        db->Execute("insert into c (p_id) values (1)");
+    db->Execute("delete from c where id = 3");
+    db->Execute("insert into c (p_id) values (1)");
+    EXPECT_EQ(db->SelectValue("select @@identity").toLongLong(), 4);
+    db->Execute("delete from c");
+    db->Execute("insert into c (p_id) values (1)");
+    EXPECT_EQ(db->SelectValue("select @@identity").toLongLong(), 5);
+    // Statements and the key read-back work alike on a table of the earlier kind.
+    ASSERT_EQ(sqlite3_exec(db->Handle(), "create table old (id INTEGER, v REAL, constraint old_pk primary key (id))",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    db->Execute("insert into old (v) values (1)");
+    db->Execute("insert into old (v) values (2)");
+    EXPECT_EQ(db->SelectValue("select @@identity").toLongLong(), 2);
+    EXPECT_EQ(db->SelectValue("select sum(v) from old where id in (1, 2)").toInt(), 3);
+}
+
+// Texts sort as Hungarian: accented vowels beside their base letters, Ö after O, Cs after C,
+// without regard to case; equality still compares as before (only ASCII case is ignored), and
+// numbers sort as numbers.
+TEST_F(Engine, TextsSortAsHungarian) {
+    const QStringList sorted = {"Abel",  "Ábel",   "Bea",   "Cukor", "Cz",    "csaba", "Csizma", "Éva",
+                                "Ezra",  "Oszkár", "Ozsvár", "ödön", "Ötvös", "Ugor",  "Ürge",  "Zoltán"};
+    QStringList shuffled = sorted;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::rotate(shuffled.begin(), shuffled.begin() + 5, shuffled.end());
+    int id = 0;
+    for (const QString& name : shuffled)
+        db->Execute("insert into p (id, name) values (:id, :name)", {{"id", ++id}, {"name", name}});
+    auto names = [&](const QString& sql) {
+        DbQuery q(db.get(), {sql});
+        q.Open();
+        QStringList list;
+        for (; !q.Eof(); q.Next())
+            list << q.Field(0).toString();
+        return list;
+    };
+    EXPECT_EQ(names("select name from p order by name"), sorted);
+    QStringList descending = sorted;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(names("select name from p order by name DESC"), descending);
+    EXPECT_EQ(names("select name from p where name = 'ABEL' or name = 'ÖDÖN' or name = 'ezra'"),
+              (QStringList{"Ezra", "Abel"}));
+    EXPECT_EQ(db->SelectValue("select count(distinct name) from p").toInt(), sorted.size());
+    EXPECT_EQ(names("select cast(id as text) from p where id in (2, 10, 9) order by id"),
+              (QStringList{"2", "9", "10"}));
+}
+
+// The collation's shortcut for plain ASCII texts agrees with the Hungarian collator: random
+// texts of letters that form double letters, digits, blanks and punctuation sort as the
+// collator sorts them with their ASCII letters lowered ("nY" is the letter ny as "ny" is),
+// texts it finds equal by their bytes.
+TEST_F(Engine, AsciiTextsSortAsTheCollatorSortsThem) {
+    QCollator collator(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QString alphabet = QStringLiteral("acCdgGlnsStyYzZ09 -.,bÖő");
+    QRandomGenerator random(1848);
+    QStringList texts;
+    for (int i = 0; i < 600; ++i) {
+        QString text;
+        const int length = 1 + static_cast<int>(random.bounded(6));
+        for (int k = 0; k < length; ++k)
+            text += alphabet[static_cast<int>(random.bounded(alphabet.size() - (i % 3 == 0 ? 0 : 2)))];
+        texts << text;
+    }
+    db->Execute("create table s (t varchar)");
+    DbCommand insert(*db);
+    insert.SetText("insert into s (t) values (:t)");
+    for (const QString& t : texts) {
+        insert.SetParam("t", t);
+        insert.Execute();
+    }
+    auto noCase = [](const QString& a, const QString& b) {
+        const QByteArray ua = a.toUtf8().toLower(), ub = b.toUtf8().toLower();
+        return ua == ub ? 0 : (ua < ub ? -1 : 1);
+    };
+    std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
+        if (noCase(a, b) == 0)
+            return false;
+        const int c = collator.compare(QString::fromUtf8(a.toUtf8().toLower()), QString::fromUtf8(b.toUtf8().toLower()));
+        return c != 0 ? c < 0 : noCase(a, b) < 0;
+    });
+    DbQuery q(db.get(), {"select t from s order by t"});
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), texts.size());
+    for (int r = 0; r < q.RecordCount(); ++r) {
+        const QString got = q.Value(r, 0).toString();
+        ASSERT_EQ(noCase(got, texts[r]), 0) << r << ": " << got.toStdString() << " / " << texts[r].toStdString();
+    }
 }
 
 TEST_F(Engine, RejectedStatementCarriesTheEngineMessage) {

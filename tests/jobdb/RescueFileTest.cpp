@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QTimeZone>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -100,14 +104,25 @@ TEST_F(RescueFile, EverySeriesGetsAFileOfItsOwn) {
     EXPECT_TRUE(Content(paths[1]).contains("StorePeriod:1.00\r\n"));
 }
 
-TEST_F(RescueFile, TimeIsTheUsersShortDateAndLongTime) {
-    const QLocale locale = QLocale::system();
-    const QString text = RescueTimeText(kNow);
-    EXPECT_EQ(text, locale.toString(kNow, locale.dateFormat(QLocale::ShortFormat) + ' ' +
-                                              locale.timeFormat(QLocale::LongFormat)));
-    EXPECT_TRUE(text.contains("45")); // minutes and seconds are there
-    EXPECT_TRUE(text.contains("07"));
+// "Time" is the short date and the long time of the locale, without the time zone that the long
+// time format of most locales ends with.
+class RescueTime : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RescueTime, IsTheShortDateAndLongTimeWithoutTheZone) {
+    const QLocale locale = *GetParam() ? QLocale(QString::fromLatin1(GetParam())) : QLocale::system();
+    const QDateTime now(QDate(2026, 12, 12), QTime(18, 39, 18), QTimeZone("Europe/Budapest"));
+    const QString text = RescueTimeText(now, locale);
+    EXPECT_TRUE(text.startsWith(locale.toString(now.date(), QLocale::ShortFormat) + ' ')) << text.toStdString();
+    EXPECT_TRUE(text.contains("39")) << text.toStdString();
+    EXPECT_TRUE(text.contains("18")) << text.toStdString();
+    for (const QString& zone : {now.timeZoneAbbreviation(), QStringLiteral("CET"), QStringLiteral("UTC"),
+                                QStringLiteral("GMT"), QStringLiteral("Europe")})
+        EXPECT_FALSE(text.contains(zone)) << text.toStdString();
+    EXPECT_EQ(text, text.trimmed());
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, RescueTime, ::testing::Values("", "C", "hu_HU", "en_US", "de_DE", "ja_JP"),
+                         [](const auto& info) { return *info.param ? std::string(info.param) : std::string("system"); });
 
 TEST_F(RescueFile, AFolderThatCannotBeWrittenIsAFailureNotAFile) {
     AddGoodSeries(info, 1);
@@ -125,5 +140,29 @@ TEST_F(RescueFile, AFolderThatCannotBeWrittenIsAFailureNotAFile) {
     if (QFile f(dir.filePath("probe")); f.open(QIODevice::WriteOnly))
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_THROW(Write(), EAppError);
+}
+
+// A folder without room (a file size limit of a few bytes stands in for the full disk): the
+// reserved file goes again and the failure names the reason.
+TEST_F(RescueFile, AFullFolderLeavesNoFileAndSaysTheRescueFailed) {
+    AddGoodSeries(info, 3);
+    QString message;
+    {
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit tiny = old;
+        tiny.rlim_cur = 16;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        try {
+            Write();
+        } catch (const EAppError& e) {
+            message = e.message();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    EXPECT_TRUE(message.startsWith("A biztonsági mentés nem írható: ")) << message.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList({"MR*"}, QDir::Files).isEmpty());
 }
 } // namespace

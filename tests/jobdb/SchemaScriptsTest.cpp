@@ -9,6 +9,7 @@
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 const QString kCreateError = QStringLiteral("Adatbank hiba (CREATE) a következo sorban \r\n");
@@ -204,7 +205,10 @@ TEST_P(Upgrade, WalksTheChainFromTheFoundVersion) {
         }
     }
     EXPECT_EQ(Count("PrufParams where param_id in (30, 31, 32, 40)"), 4);
-    EXPECT_EQ(Count("PrufParams where param_id = 48"), 0);
+    // The test kind 48 that new job databases have is added after the script.
+    EXPECT_EQ(Count("PrufParams where param_id = 48 and m_param_id = '8' and g_param_id = '6' and "
+                    "prufung = 'Veszteség mérés földgáz 4' and leitung = 'Gázvezeték'"),
+              1);
     EXPECT_EQ(Text("select leitung from PrufParams where param_id = 16"), "");
     EXPECT_EQ(Text("select leitung from PrufParams where param_id = 17"), QString::fromUtf8("régi vezeték"));
     EXPECT_EQ(Text("select prufung from PrufParams where param_id = 21"),
@@ -213,10 +217,175 @@ TEST_P(Upgrade, WalksTheChainFromTheFoundVersion) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Upgrade,
                          ::testing::Values(UpgradeCase{"2.000", false, true, true, "2.200"},
-                                           UpgradeCase{"2.100", true, true, true, "2.200"},
-                                           UpgradeCase{"2.25", true, false, false, "2.25"},
-                                           UpgradeCase{"3.000", true, true, true, "3.000"},
-                                           UpgradeCase{"", true, true, true, ""}));
+                                           UpgradeCase{"2.100", true, true, true, "2.200"}));
+
+TEST_F(Schema, CompleteDatabaseOfTheCurrentVersionIsNotAsked) {
+    SchemaScripts::CreateSchema(*cmd, prompts);
+    db->Execute("update SysInfo set info = '2.25' where info_id = 1");
+    EXPECT_FALSE(SchemaScripts::CheckVersion(*db, *cmd, prompts));
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_EQ(Text("select info from SysInfo"), "2.25");
+}
+
+// A version that is missing, empty or unknown is neither converted nor declared current: the
+// message names the cause and nothing is changed.
+struct RefusedVersionCase {
+    const char* name;
+    const char* setup;
+    const char* message;
+};
+
+class RefusedVersion : public Schema, public ::testing::WithParamInterface<RefusedVersionCase> {};
+
+TEST_P(RefusedVersion, IsNamedAndChangesNothing) {
+    CreateOldSchema("2.100", true);
+    db->Execute(QString::fromUtf8(GetParam().setup));
+    const QString before = Text("select group_concat(name, ',') from pragma_table_info('headers')");
+    try {
+        SchemaScripts::CheckVersion(*db, *cmd, prompts);
+        ADD_FAILURE() << "no failure";
+    } catch (const EAbort& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(GetParam().message));
+    }
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    EXPECT_EQ(prompts.messages, QStringList{QString::fromUtf8(GetParam().message)});
+    EXPECT_EQ(Text("select group_concat(name, ',') from pragma_table_info('headers')"), before);
+    EXPECT_EQ(Count("PrufParams where param_id in (30, 31, 32, 40, 48)"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedVersion,
+    ::testing::Values(
+        RefusedVersionCase{"NoRow", "delete from SysInfo", "HIBA! Az adatbank verziószáma hiányzik (SysInfo)."},
+        RefusedVersionCase{"Null", "update SysInfo set info = NULL", "HIBA! Az adatbank verziószáma hiányzik (SysInfo)."},
+        RefusedVersionCase{"Empty", "update SysInfo set info = ''", "HIBA! Az adatbank verziószáma üres (SysInfo)."},
+        RefusedVersionCase{"Blanks", "update SysInfo set info = '   '", "HIBA! Az adatbank verziószáma üres (SysInfo)."},
+        RefusedVersionCase{"Garbage", "update SysInfo set info = 'x' || char(1) || 'Ü'",
+                           "HIBA! Ismeretlen adatbank-verzió (SysInfo): \"x?Ü\"."},
+        RefusedVersionCase{"Later", "update SysInfo set info = '3.000'",
+                           "HIBA! Ismeretlen adatbank-verzió (SysInfo): \"3.000\"."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file stamped with a version whose columns or rows are missing (an upgrade that was saved
+// half done) is repaired after the question, without messages for what is there already.
+struct RepairCase {
+    const char* name;
+    const char* version;
+    bool withProjectNumber;
+    std::vector<const char*> finished; // statements of the broken upgrade that did their work
+};
+
+class Repair : public Schema, public ::testing::WithParamInterface<RepairCase> {};
+
+TEST_P(Repair, CompletesTheDatabaseAfterTheQuestion) {
+    const RepairCase& c = GetParam();
+    if (QString::fromUtf8(c.version) == "new") {
+        SchemaScripts::CreateSchema(*cmd, prompts);
+        db->Execute("insert into headers (head_date, param_id) values (1, 1)");
+    } else {
+        CreateOldSchema(QString::fromUtf8(c.version), c.withProjectNumber);
+    }
+    for (const char* statement : c.finished)
+        db->Execute(QString::fromUtf8(statement));
+    ASSERT_FALSE(SchemaScripts::MissingContent(*db, "2.2").isEmpty());
+    prompts.answers.push_back(Prompts::Answer::Yes);
+    EXPECT_TRUE(SchemaScripts::CheckVersion(*db, *cmd, prompts));
+    EXPECT_EQ(prompts.questions, QStringList{kUpgradeQuestion});
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join("\n").toStdString();
+    EXPECT_EQ(SchemaScripts::MissingContent(*db, "2.2"), QStringList());
+    EXPECT_EQ(Text("select info from SysInfo"), "2.200");
+    EXPECT_EQ(Count("headers where project_number = '0' and PKritSOLL = 0"), Count("headers"));
+    // Now it is current: no question on the next open.
+    EXPECT_FALSE(SchemaScripts::CheckVersion(*db, *cmd, prompts));
+    EXPECT_EQ(prompts.questions.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Repair,
+    ::testing::Values(
+        RepairCase{"StampedWithoutAnyNewContent", "2.200", true, {}},
+        RepairCase{"StampedWithoutProjectNumber", "2.100", false, {}},
+        RepairCase{"OneColumnMissing", "2.200", true,
+                   {"insert into PrufParams (param_id, m_param_id, g_param_id, prufung, leitung) values "
+                    "(30, 'C', '1', 'Lefolyóvezeték betoncso száraz', 'Levego / DIN EN 1610')",
+                    "insert into PrufParams (param_id, m_param_id, g_param_id, prufung, leitung) values "
+                    "(31, 'C', '2', 'Lefolyóvezeték betoncso nedves', 'Levego / DIN EN 1610')",
+                    "alter table headers add RDM Single default '0'", "alter table headers add Rlaenge Single",
+                    "alter table headers add WRefill Single default '0'",
+                    "alter table headers add PKritIST Single default '0'"}},
+        RepairCase{"UpgradedBeforeTestKind48", "new", true,
+                   {"delete from PrufParams where param_id = 48", "update headers set RDM = NULL"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Statements of an upgrade that fail for another reason than an existing test kind; the
+// engine refuses them through its authorizer, as it would on a full disk or an I/O error.
+struct InjectedFailureCase {
+    const char* name;
+    int action;         // SQLITE_ALTER_TABLE, SQLITE_INSERT or SQLITE_UPDATE
+    const char* table;  // the table the refused statement writes
+    const char* column; // for an update: its column (null: any)
+    int occurrence;     // the how-manieth such statement is refused
+    const char* missing; // what the final message names; null: the result is complete
+};
+
+class InjectedFailure : public Schema, public ::testing::WithParamInterface<InjectedFailureCase> {
+protected:
+    struct Refusal {
+        const InjectedFailureCase* c;
+        int seen = 0;
+    };
+    static int Authorize(void* data, int action, const char* a, const char* b, const char*, const char*) {
+        auto* r = static_cast<Refusal*>(data);
+        if (action != r->c->action)
+            return SQLITE_OK;
+        const char* table = action == SQLITE_ALTER_TABLE ? b : a;
+        if (!table || QString::fromUtf8(table).compare(QString::fromUtf8(r->c->table), Qt::CaseInsensitive) != 0)
+            return SQLITE_OK;
+        if (r->c->column && (!b || QString::fromUtf8(b).compare(QString::fromUtf8(r->c->column), Qt::CaseInsensitive) != 0))
+            return SQLITE_OK;
+        return ++r->seen == r->c->occurrence ? SQLITE_DENY : SQLITE_OK;
+    }
+};
+
+TEST_P(InjectedFailure, SavesOnlyACompleteDatabase) {
+    const InjectedFailureCase& c = GetParam();
+    CreateOldSchema("2.100", true);
+    Refusal refusal{&c};
+    sqlite3_set_authorizer(db->Handle(), &InjectedFailure::Authorize, &refusal);
+    prompts.answers.push_back(Prompts::Answer::Yes);
+    if (!c.missing) {
+        EXPECT_TRUE(SchemaScripts::CheckVersion(*db, *cmd, prompts));
+        ASSERT_EQ(prompts.messages.size(), 1); // the failed statement, reported as the design says
+        EXPECT_TRUE(prompts.messages[0].startsWith(kCreateError));
+    } else {
+        try {
+            SchemaScripts::CheckVersion(*db, *cmd, prompts);
+            ADD_FAILURE() << "converted";
+        } catch (const EAbort& e) {
+            ASSERT_FALSE(prompts.messages.isEmpty());
+            EXPECT_TRUE(prompts.messages[0].startsWith(kCreateError)) << prompts.messages[0].toStdString();
+            EXPECT_EQ(prompts.messages.last(), e.message());
+            EXPECT_TRUE(e.message().startsWith("HIBA! Az adatok átalakítása nem sikerült, a fájl változatlan maradt. "
+                                               "Hiányzik: "))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.missing))) << e.message().toStdString();
+        }
+    }
+    sqlite3_set_authorizer(db->Handle(), nullptr, nullptr);
+    EXPECT_EQ(refusal.seen >= c.occurrence, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InjectedFailure,
+    ::testing::Values(
+        InjectedFailureCase{"ThirdColumn", SQLITE_ALTER_TABLE, "headers", nullptr, 3, "headers.WRefill"},
+        InjectedFailureCase{"FourthTestKind", SQLITE_INSERT, "PrufParams", nullptr, 4, "PrufParams 40"},
+        InjectedFailureCase{"TestKind48", SQLITE_INSERT, "PrufParams", nullptr, 5, "PrufParams 48"},
+        InjectedFailureCase{"VersionStamp", SQLITE_UPDATE, "SysInfo", "info", 1, "SysInfo \"2.200\""},
+        // A column filled by its default already: the failing update leaves the result complete.
+        InjectedFailureCase{"FillingAColumn", SQLITE_UPDATE, "headers", "RDM", 1, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Schema, UpgradeMeetingAnExistingRowReportsItAndGoesOn) {
     CreateOldSchema("2.100", true);

@@ -86,7 +86,7 @@ TEST_F(StoreCommand, FailedSeriesGiveStatus2AndTheOthersAreSaved) {
 
 TEST_F(StoreCommand, OtherFailuresLeaveTheFileAsItWas) {
     AddGoodSeries(info, 3);
-    AddGoodSeries(info, 1).RDM = "12.5"; // fails, and its rescue file cannot be made
+    AddGoodSeries(info, 1).RDM = "12.5"; // fails
     const QByteArray before = Content(job);
 
     QFile broken(dir.filePath("broken.bin"));
@@ -98,22 +98,91 @@ TEST_F(StoreCommand, OtherFailuresLeaveTheFileAsItWas) {
     EXPECT_TRUE(r.err.contains("TXxTable")) << r.err.toStdString();
     EXPECT_EQ(Content(job), before);
 
-    // The data folder is a file: the rescue file cannot be written, and storing ends at once.
-    const QString notAFolder = dir.filePath("home-is-a-file");
-    QFile(notAFolder).open(QIODevice::WriteOnly);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TAMVIK_HOME", notAFolder);
-    r = RunCli({"store", Image(), job}, env);
-    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
-    EXPECT_TRUE(r.out.endsWith("[2] Adatok tárolása (blokk 2)\n")) << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains("A biztonsági mentés nem írható")) << r.err.toStdString();
-    EXPECT_EQ(Content(job), before);
-    EXPECT_EQ(Count("select count(*) from headers"), 0);
-
     r = RunCli({"store", Image(), dir.filePath("missing.tvd")});
     EXPECT_EQ(r.exitCode, 1);
     r = RunCli({"store", Image()});
     EXPECT_EQ(r.exitCode, 1);
+}
+// The data folder is a file: the rescue file of the failing series cannot be written. That series
+// fails alone, with the reason in its log line; the others are stored and saved.
+TEST_F(StoreCommand, ARescueFileThatCannotBeWrittenFailsOnlyItsSeries) {
+    AddGoodSeries(info, 3);
+    AddGoodSeries(info, 1).RDM = "12.5"; // not an integer: fails
+    AddGoodSeries(info, 2);
+    const QString notAFolder = dir.filePath("home-is-a-file");
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAMVIK_HOME", notAFolder);
+    const CliRun r = RunCli({"store", Image(), job}, env);
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
+    EXPECT_EQ(lines[1], "[2] Adatok tárolása (blokk 2)");
+    EXPECT_TRUE(lines[2].startsWith("[2]   A biztonsági mentés nem írható: ")) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "[1] Adatok tárolása (blokk 3)");
+    EXPECT_EQ(Count("select count(*) from headers"), 2);
+    EXPECT_EQ(Count("select count(*) from data"), 5);
+}
+
+// A version that no upgrade knows: `upgrade` and `store` name the cause, exit with 1 and leave the
+// file as it was.
+TEST_F(StoreCommand, AVersionThatIsMissingEmptyOrGarbageIsNamed) {
+    AddGoodSeries(info, 1);
+    const QString image = Image();
+    struct Case {
+        const char* statement;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"delete from SysInfo", "HIBA! Az adatbank verziószáma hiányzik (SysInfo)."},
+        {"update SysInfo set info = ''", "HIBA! Az adatbank verziószáma üres (SysInfo)."},
+        {"update SysInfo set info = 'abc'", "HIBA! Ismeretlen adatbank-verzió (SysInfo): \"abc\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        DbConnection(job).Execute(QString::fromUtf8(c.statement));
+        const QByteArray before = Content(job);
+        for (const QStringList& args : {QStringList{"upgrade", job}, QStringList{"store", image, job}}) {
+            SCOPED_TRACE(args[0].toStdString());
+            const CliRun r = RunCli(args);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err, QString::fromUtf8(c.message) + "\n");
+            EXPECT_FALSE(r.out.contains("abc"));
+            EXPECT_EQ(Content(job), before);
+        }
+        DbConnection(job).Execute("insert or replace into SysInfo (info_id, info) values (1, '2.200')");
+    }
+}
+
+// A file stamped "2.200" without a column and a test kind that the upgrade adds is repaired by
+// `upgrade`, not declared current; a store then keeps its series of test kind 48.
+TEST_F(StoreCommand, UpgradeRepairsAFileStampedCurrentButIncomplete) {
+    {
+        DbConnection db(job);
+        db.Execute("delete from PrufParams where param_id = 48");
+        db.Execute("alter table headers drop column PKritSOLL");
+    }
+    // `store` does not convert: it names what is missing and leaves the file as it was.
+    AddGoodSeries(info, 1);
+    const QByteArray before = Content(job);
+    CliRun r = RunCli({"store", Image(), job});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Az adatok nincsenek átalakítva (SysInfo: \"2.200\"; hiányzik: headers.PKritSOLL, "
+                     "PrufParams 48).\n");
+    EXPECT_EQ(Content(job), before);
+
+    r = RunCli({"upgrade", job});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "2.200\n");
+    EXPECT_EQ(Count("select count(*) from pragma_table_info('headers') where name = 'PKritSOLL'"), 1);
+    EXPECT_EQ(Count("select count(*) from PrufParams where param_id = 48"), 1);
+    TXxTable& t = AddGoodSeries(info, 2);
+    t.MasTP = '8';
+    t.GasTP = '6';
+    r = RunCli({"store", Image(), job});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(Count("select count(*) from headers"), 2);
+    EXPECT_EQ(Count("select count(*) from headers where param_id = 48"), 1);
 }
 } // namespace
 

@@ -300,6 +300,63 @@ TEST_F(StoreTransfer, CancelWhileStoringRescuesEverySeriesNotYetStored) {
     EXPECT_EQ(host.rebuilds.size(), 1);
 }
 
+// The tree selects the group of a series only when that series was committed: a last series
+// that fails after its header insert leaves the key of the series stored before it.
+TEST_F(StoreTransfer, TheTreeGetsTheKeyOfTheLastCommittedSeries) {
+    struct Case {
+        const char* name;
+        std::function<void(TXxTable&)> change;
+    };
+    const Case cases[] = {
+        {"a sample that is no number", [](TXxTable& t) { t.Values(1).Press = "x"; }},
+        {"a cancel after the header insert", [this](TXxTable&) { status.cancelAt = 5; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.rebuilds.clear();
+        status = RecordingStatus();
+        TXxInformation two;
+        SetLines(two);
+        AddGoodSeries(two, 3);
+        c.change(AddGoodSeries(two, 3));
+        store->StoreTransfer(status, two);
+        const QString stored = Db().SelectValue("select max(header_id) from headers").toString();
+        EXPECT_EQ(host.rebuilds, QStringList{stored});
+        EXPECT_EQ(Count("select count(*) from headers where header_id > " + stored), 0);
+    }
+}
+
+// A rescue file that cannot be written (the rescue folder is a regular file) fails its series
+// alone: the log line says why, the later series are stored, and the window is marked modified
+// with the last stored series selected.
+TEST_F(StoreTransfer, ARescueThatCannotBeWrittenFailsOnlyItsSeries) {
+    QFile notAFolder(rescueDir.filePath("data"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    store->RescueFolder = notAFolder.fileName();
+    SetLines(info);
+    AddGoodSeries(info, 2);
+    TXxTable& bad = AddGoodSeries(info, 2);
+    bad.MasTP = '2';
+    bad.GasTP = '0';
+    AddGoodSeries(info, 2);
+    ASSERT_NO_THROW(store->StoreTransfer(status, info));
+
+    const QStringList lines = status.Lines();
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "[1] " + Block(1));
+    EXPECT_EQ(lines[1], "[2] " + Block(2));
+    EXPECT_TRUE(lines[2].startsWith("[2]   A biztonsági mentés nem írható: ")) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "[1] " + Block(3));
+    EXPECT_EQ(lines[4], "[2] " + kWarning);
+    EXPECT_EQ(lines[5], "[2] " + Fontos("2"));
+    EXPECT_TRUE(store->StoreIncomplete());
+    EXPECT_EQ(Count("select count(*) from headers"), 2);
+    EXPECT_EQ(Count("select count(*) from data"), 4);
+    EXPECT_TRUE(database->Modified());
+    EXPECT_EQ(host.rebuilds, QStringList{Db().SelectValue("select max(header_id) from headers").toString()});
+}
+
 TEST_F(StoreTransfer, WithoutAJobDatabaseNothingIsStored) {
     AddGoodSeries(info, 1);
     TTransferStore none([]() -> TStoreTarget* { return nullptr; });
