@@ -1,5 +1,8 @@
 // tamvik-cli: headless access to Tamvik's core for scripts, batch work and end-to-end tests.
 #include "CliCommand.h"
+#include "CliInterrupt.h"
+
+#include "device/XxConsts.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -41,5 +44,12 @@ int main(int argc, char** argv) {
     }
     if (!command)
         return Usage();
-    return command->run(app->arguments().mid(2));
+    CliInterrupt::Install();
+    const int status = command->run(app->arguments().mid(2));
+    if (CliInterrupt::Interrupted()) {
+        // The command has stopped and cleaned up; whatever it finished, it did not run to its end.
+        QTextStream(stderr) << XxTexts::Cancelled() << '\n';
+        return CliInterrupt::ExitStatus;
+    }
+    return status;
 }
