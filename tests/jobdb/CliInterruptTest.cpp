@@ -10,11 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 QByteArray Content(const QString& path) {
@@ -24,11 +20,13 @@ QByteArray Content(const QString& path) {
 
 class CliSignal : public ::testing::TestWithParam<int> {};
 
-// The image comes through a FIFO, so the signal surely arrives while the command runs (it waits
-// for the rest of the image); the job database is opened, and its working copy made, after.
+// The signal comes while the series are being stored: the first log line is printed when the
+// second series begins, and the other 24 series of 900 samples (a nearly full instrument memory)
+// keep the command busy far longer than the signal takes to arrive.
 TEST_P(CliSignal, StoreStopsAndLeavesNothingBehind) {
     QTemporaryDir dir;
     QTemporaryDir temp; // the command's own temp folder: its working copies are counted there
+    QTemporaryDir home; // and its own data folder, for rescue files
     const QString job = dir.filePath("auftrag.tvd");
     QProcess made;
     made.start(QStringLiteral(TAMVIK_CLI_PATH), {"new", job});
@@ -38,29 +36,24 @@ TEST_P(CliSignal, StoreStopsAndLeavesNothingBehind) {
 
     TXxInformation info;
     SetLines(info);
-    AddGoodSeries(info, 3);
-    const QString fifo = dir.filePath("image.fifo");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (int i = 0; i < 25; ++i)
+        AddGoodSeries(info, 900);
+    const QString image = dir.filePath("image.bin");
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(BuildTransferImage(info));
+    }
 
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", temp.path());
+    env.insert("TAMVIK_HOME", home.path());
     cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(TAMVIK_CLI_PATH), {"store", fifo, job});
-    // The FIFO opens for writing once the command has opened it for reading.
-    FileOps::Fd writer;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            writer = FileOps::Fd(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-            return writer.Valid() || cli.state() == QProcess::NotRunning;
-        },
-        60'000));
-    ASSERT_TRUE(writer.Valid()) << cli.readAllStandardError().toStdString();
-    ::fcntl(writer.Get(), F_SETFL, 0);
-    const QByteArray image = BuildTransferImage(info);
-    ASSERT_EQ(::write(writer.Get(), image.constData(), size_t(image.size())), image.size());
+    cli.start(QStringLiteral(TAMVIK_CLI_PATH), {"store", image, job});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cli.canReadLine() || cli.state() == QProcess::NotRunning; }, 60'000));
+    ASSERT_EQ(cli.state(), QProcess::Running) << cli.readAllStandardError().toStdString();
     ASSERT_EQ(::kill(pid_t(cli.processId()), GetParam()), 0);
-    writer.Reset(); // the end of the image
 
     ASSERT_TRUE(cli.waitForFinished(60'000));
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
@@ -68,6 +61,7 @@ TEST_P(CliSignal, StoreStopsAndLeavesNothingBehind) {
     EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains(QString::fromUtf8("Kezelo által megszakítva")));
     EXPECT_EQ(Content(job), before);
     EXPECT_TRUE(QDir(temp.path()).entryList({"TV*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(home.path()).entryList({"MR*"}, QDir::Files).isEmpty());
     FileOps::FileHold hold;
     EXPECT_TRUE(hold.Acquire(job));
 }

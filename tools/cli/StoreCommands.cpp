@@ -8,13 +8,13 @@
 #include "CliInterrupt.h"
 #include "CliJobDatabase.h"
 #include "CliTransfer.h"
+#include "ImageFile.h"
 
 #include "common/SettingsStore.h"
 #include "device/XxDatas.h"
 #include "device/XxStreams.h"
 #include "jobdb/StoreTransfer.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -44,15 +44,11 @@ void Discard(TJobDatabase& db) {
 int Store(const QStringList& args) {
     if (args.size() != 2)
         return Fail(QStringLiteral("usage: tamvik-cli store IMAGE FILE.tvd"));
-    QFile imageFile(args[0]);
-    if (!imageFile.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("A fájl nem nyitható meg: %1 (%2)").arg(args[0], imageFile.errorString()));
     TXxStream stream;
-    stream.WriteBytes(imageFile.readAll());
-    imageFile.close();
-    stream.SetPosition(0);
     TXxInformation information;
     try {
+        stream.WriteBytes(ReadImageFile(args[0]));
+        stream.SetPosition(0);
         information.LoadFromStream(stream);
     } catch (const EAppError& e) {
         return Fail(e.message());
