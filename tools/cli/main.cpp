@@ -30,6 +30,7 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    CliInterrupt::Install(); // before anything is made that a signal would leave behind
     const CliCommand* command = nullptr;
     for (const CliCommand& c : CliCommand::All())
         if (argc > 1 && qstrcmp(argv[1], c.name) == 0)
@@ -44,7 +45,6 @@ int main(int argc, char** argv) {
     }
     if (!command)
         return Usage();
-    CliInterrupt::Install();
     const int status = command->run(app->arguments().mid(2));
     if (CliInterrupt::Interrupted()) {
         // The command has stopped and cleaned up; whatever it finished, it did not run to its end.
