@@ -4,7 +4,6 @@
 #include "device/FindDevice.h"
 #include "device/XxConsts.h"
 
-
 void TCliLogPrinter::AddLogLine(const QString& text) {
     Flush();
     line_ = text;

@@ -170,3 +170,8 @@ void WritePreparedReportPdf(const TPreparedReport& report, TOutputFile& out) {
             throw EReportError(QStringLiteral("A PDF fájl nem írható: %1 (%2)").arg(out.Path(), file.errorString()));
     });
 }
+
+void WritePreparedReportPdf(const TPreparedReport& report, const QString& path) {
+    TOutputFile out(path);
+    WritePreparedReportPdf(report, out);
+}

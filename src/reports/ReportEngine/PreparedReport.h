@@ -52,3 +52,6 @@ void PrintPreparedReport(const TPreparedReport& report, QPrinter& printer);
 // Writes the report as a PDF file at the checked output path: the file is replaced only by the
 // complete PDF. Throws EAppError with the reason when the file cannot be written.
 void WritePreparedReportPdf(const TPreparedReport& report, TOutputFile& out);
+// The same at `path`, checked as an output path without inputs (EOutputRefused for a protected
+// file, EAppError for a folder that cannot take it).
+void WritePreparedReportPdf(const TPreparedReport& report, const QString& path);
