@@ -25,11 +25,12 @@ import tempfile
 TIMEOUT = 10
 BLOCKED = "Adatok blokkolva (HASZNÁLATBAN)!"
 
-# The commands and where the attacked file goes. `job` is a job database with one series
-# (header 1), `image` a transfer image, `out` a fresh output path, `kind` the attacked file.
-# Commands marked "writes" change the job database when they succeed.
+# The commands and where the attacked file goes: name, arguments, what the attacked file stands
+# for ("job": the job database, "image": the transfer image, "output": a file the command
+# writes), and whether the command changes the job database when it succeeds. In the arguments
+# `{job}` is a job database with one series (header 1), `{image}` a transfer image, `{out}` a
+# fresh output path and `{kind}` the attacked file.
 COMMANDS = [
-    # name, arguments, the attacked file is a job database (True) or an image/output (False), writes
     ("info", ["info", "{kind}"], "job", False),
     ("tree", ["tree", "{kind}"], "job", False),
     ("list", ["list", "{kind}"], "job", False),
