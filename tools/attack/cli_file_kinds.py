@@ -181,6 +181,8 @@ def run_case(cli, job0, image0, command, kind):
             problems.append("replaced a read-only file")
         if p.returncode not in (0, 2) and not err:
             problems.append("no message")
+        if slot == "output" and kind != "empty" and p.stdout.strip():
+            problems.append("began the transfer before refusing the output")  # its log is on stdout
         if kind == "unreadable" and BLOCKED in err:
             problems.append("says in use: " + err)
         if kind == "empty" and "no such table" in err:
