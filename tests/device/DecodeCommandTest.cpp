@@ -83,7 +83,9 @@ TEST_F(DecodeCommand, ACutImageFailsWithTheDecodersMessage) {
 TEST_F(DecodeCommand, AFifoIsRefusedAtOnce) {
     const QString fifo = dir_.filePath("image.fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QStringList& args : {QStringList{"decode", fifo}, QStringList{"store", fifo, dir_.filePath("job.tvd")}}) {
+    const QStringList decode{"decode", fifo};
+    const QStringList store{"store", fifo, dir_.filePath("job.tvd")};
+    for (const QStringList& args : {decode, store}) {
         const CliRun r = RunCli(args);
         EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
         EXPECT_EQ(r.err.trimmed(), QString("A fájl nem nyitható meg: %1 (nem közönséges fájl)").arg(fifo))

@@ -58,7 +58,8 @@ TEST_P(CliSignal, StoreStopsAndLeavesNothingBehind) {
     ASSERT_TRUE(cli.waitForFinished(60'000));
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cli.exitCode(), 3);
-    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains(QString::fromUtf8("Kezelo által megszakítva")));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_TRUE(err.contains(QString::fromUtf8("Kezelo által megszakítva"))) << err.toStdString();
     EXPECT_EQ(Content(job), before);
     EXPECT_TRUE(QDir(temp.path()).entryList({"TV*"}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(QDir(home.path()).entryList({"MR*"}, QDir::Files).isEmpty());

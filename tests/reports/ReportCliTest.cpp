@@ -133,7 +133,8 @@ TEST(ReportCli, PdfIntoAMissingFolderNamesTheCause) {
     const QString pdf = data.dir.path() + "/missing/out.pdf";
     CliResult r = RunCli({"overview", data.path, "--pdf", pdf});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(Message(r), QString("A fájl nem írható: %1 (%2)").arg(pdf, QString::fromLocal8Bit(std::strerror(ENOENT))));
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_EQ(Message(r), QString("A fájl nem írható: %1 (%2)").arg(pdf, reason));
 }
 
 TEST(ReportCli, EvaluatePrintsNullForValuesThatAreNotFinite) {
