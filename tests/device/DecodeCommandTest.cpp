@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 struct CliRun {
     int exitCode = -1;
@@ -75,6 +77,20 @@ TEST_F(DecodeCommand, ACutImageFailsWithTheDecodersMessage) {
     EXPECT_EQ(r.out, QString());
     EXPECT_EQ(r.err,
               QStringLiteral("Adatátviteli hiba - keresse a szervízt (TXxValue@359: Stream read error)\n"));
+}
+
+// A FIFO would keep the command waiting for a writer: the image commands read plain files only.
+TEST_F(DecodeCommand, AFifoIsRefusedAtOnce) {
+    const QString fifo = dir_.filePath("image.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QStringList decode{"decode", fifo};
+    const QStringList store{"store", fifo, dir_.filePath("job.tvd")};
+    for (const QStringList& args : {decode, store}) {
+        const CliRun r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_EQ(r.err.trimmed(), QString("A fájl nem nyitható meg: %1 (nem közönséges fájl)").arg(fifo))
+            << r.err.toStdString();
+    }
 }
 
 TEST_F(DecodeCommand, AMissingFileFails) {

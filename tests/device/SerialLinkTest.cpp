@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,33 @@ TEST(CliDevices, ListsTheInstrumentsAndRefusesToGuess) {
         << run.Errors.toStdString();
 }
 
+// Faults of the command line are found before any instrument is sought or any transfer starts:
+// no instrument is attached here, so a message about the instrument means the check came late.
+TEST(CliDevices, ArgumentsAndOutputAreCheckedBeforeTheInstrument) {
+    QTemporaryDir dir;
+    TCliRun run = RunCli("", {"send-ident", "a", "b"});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Errors.startsWith("Usage: tamvik-cli send-ident")) << run.Errors.toStdString();
+
+    const QString missing = dir.filePath("missing/image.bin");
+    run = RunCli("", {"receive-image", missing});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Errors.trimmed(),
+              QString("A fájl nem írható: %1 (%2)").arg(missing, QString::fromLocal8Bit(std::strerror(ENOENT))));
+
+    const QString job = dir.filePath("job.tvd");
+    ASSERT_EQ(RunCli("", {"new", job}).Exit, 0);
+    QFile file(job);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    run = RunCli("", {"receive-image", job});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_TRUE(run.Errors.startsWith("A kimeneti fájl egy adatbank: " + job)) << run.Errors.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
 #ifdef TAMVIK_DEVSIM_PATH
 // Ctrl+C during a paced transfer cancels it through the thread's cancel check. The demo
 // scenario takes about 20 seconds at 9,600 baud, so the interrupt surely comes in time.
@@ -206,5 +234,6 @@ TEST(SerialLink, InterruptCancelsTheCliTransfer) {
     EXPECT_TRUE(lines[lines.size() - 3].startsWith("[2] Adatok fogadása (block "));
     EXPECT_EQ(lines[lines.size() - 2], QString::fromUtf8("[4] Kezelo által megszakítva"));
     EXPECT_EQ(lines.last(), QString::fromUtf8("state 5 Hiba"));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 #endif

@@ -2,9 +2,14 @@
 
 #include "support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 struct CliResult {
@@ -68,5 +73,85 @@ TEST(ReportCli, ReportAndOverviewWritePdfFiles) {
     EXPECT_EQ(RunCli({"report", data.path, "999", "--pdf", pdf}).code, 1);
     EXPECT_EQ(RunCli({"report", data.dir.path() + "/none.tvd", "1", "--pdf", pdf}).code, 1);
     EXPECT_EQ(RunCli({"report", data.path, "1"}).code, 2);
+}
+
+// Standard error without Qt's own notes (a paint command runs a GUI application).
+QString Message(const CliResult& r) {
+    QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return line.startsWith("QStandardPaths: "); });
+    return lines.join('\n');
+}
+
+QByteArray Content(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ReportCli, PdfIsNotWrittenOverTheInputAJobDatabaseOrAHeldFile) {
+    ReportDatabase data;
+    const qint64 id = data.AddSeries({});
+    data.AddSamples(id, 20);
+    data.db.reset();
+    const QByteArray job = Content(data.path);
+    const QString other = data.dir.path() + "/other.tvd";
+    ASSERT_TRUE(QFile::copy(data.path, other));
+
+    // A slip of the finger: the job database itself, or another one, as the PDF.
+    CliResult r = RunCli({"report", data.path, QString::number(id), "--pdf", data.path});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("A kimeneti fájl azonos a bemeneti fájllal: " + data.path)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("--force")) << r.err.toStdString();
+    r = RunCli({"overview", data.path, "--pdf", other});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("A kimeneti fájl egy adatbank: " + other)) << r.err.toStdString();
+
+    // Another process holds it as a job database window would.
+    QProcess holder;
+    holder.start(TAMVIK_CLI_PATH, {"test-hold", other, "0"});
+    ASSERT_TRUE(holder.waitForReadyRead(60000));
+    ASSERT_TRUE(holder.readLine().startsWith("ready"));
+    r = RunCli({"overview", data.path, "--pdf", other});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Message(r).startsWith("Adatok blokkolva (HASZNÁLATBAN)!")) << r.err.toStdString();
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(60000));
+
+    EXPECT_EQ(Content(data.path), job);
+    EXPECT_EQ(Content(other), job);
+    EXPECT_EQ(QDir(data.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // When the user insists.
+    r = RunCli({"overview", data.path, "--pdf", other, "--force"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(PdfPages(other), 1);
+}
+
+TEST(ReportCli, PdfIntoAMissingFolderNamesTheCause) {
+    ReportDatabase data;
+    data.AddSeries({});
+    data.db.reset();
+    const QString pdf = data.dir.path() + "/missing/out.pdf";
+    CliResult r = RunCli({"overview", data.path, "--pdf", pdf});
+    EXPECT_EQ(r.code, 1);
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_EQ(Message(r), QString("A fájl nem írható: %1 (%2)").arg(pdf, reason));
+}
+
+TEST(ReportCli, EvaluatePrintsNullForValuesThatAreNotFinite) {
+    ReportDatabase data;
+    const qint64 id = data.AddSeries({});
+    data.AddSamples(id, 20);
+    data.db->Execute("update data set press_value = 1e999 where time_value = 0");  // +infinity
+    data.db->Execute("update data set temp_value = -1e999 where time_value = 0"); // -infinity
+    data.db.reset();
+    const CliResult r = RunCli({"evaluate", data.path, QString::number(id)});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+    EXPECT_TRUE(json.object().value("pressbegin").isNull()) << r.out.toStdString();
+    EXPECT_TRUE(json.object().value("tempbegin").isNull()) << r.out.toStdString();
+    EXPECT_TRUE(json.object().value("pd").isNull()) << r.out.toStdString();
+    EXPECT_TRUE(json.object().value("pressend").isDouble()) << r.out.toStdString();
 }
 } // namespace

@@ -1,10 +1,8 @@
 #include "CliTransfer.h"
+#include "CliInterrupt.h"
 
 #include "device/FindDevice.h"
 #include "device/XxConsts.h"
-
-#include <atomic>
-#include <csignal>
 
 void TCliLogPrinter::AddLogLine(const QString& text) {
     Flush();
@@ -29,15 +27,6 @@ void TPrintingObserver::TransferEnded(int) {
 }
 
 namespace {
-std::atomic<TXxThread*> runningThread{nullptr};
-std::atomic<bool> interruptedFlag{false};
-
-void OnInterrupt(int) {
-    interruptedFlag.store(true);
-    if (TXxThread* thread = runningThread.load())
-        thread->Cancel();
-}
-
 // Several instruments without --serial: the command cannot choose for the user.
 class TRefusingChooser : public TDeviceChooser {
 public:
@@ -46,40 +35,41 @@ public:
 } // namespace
 
 int ExecuteInterruptible(TXxThread& thread, bool* interrupted) {
-    interruptedFlag.store(false);
-    runningThread.store(&thread);
-    auto previous = std::signal(SIGINT, OnInterrupt);
-    const int result = thread.Execute();
-    std::signal(SIGINT, previous);
-    runningThread.store(nullptr);
+    int result = 0;
+    {
+        CliInterrupt::TCancelsTransfer cancels(thread);
+        result = thread.Execute();
+    }
     if (interrupted)
-        *interrupted = interruptedFlag.load();
+        *interrupted = CliInterrupt::Interrupted();
     return result;
 }
 
 int RunTransfer(TXxThread& thread) {
     const int result = ExecuteInterruptible(thread);
-    return result == 1 ? 0 : result == -1 ? 3 : 1;
+    return result == 1 ? 0 : result == -1 ? CliInterrupt::ExitStatus : 1;
 }
 
-std::optional<QString> ChooseSerial(QStringList& args) {
-    const int at = args.indexOf(QStringLiteral("--serial"));
-    if (at >= 0) {
-        if (at + 1 >= args.size())
-            return std::nullopt;
-        const QString serial = args.at(at + 1);
-        args.remove(at, 2);
-        return serial;
-    }
+bool TakeSerial(QStringList& args, QString& serial) {
+    const qsizetype at = args.indexOf(QStringLiteral("--serial"));
+    if (at < 0)
+        return true;
+    if (at + 1 >= args.size() || args.at(at + 1).isEmpty())
+        return false;
+    serial = args.at(at + 1);
+    args.remove(at, 2);
+    return true;
+}
+
+bool FindSerial(QString& serial) {
+    if (!serial.isEmpty())
+        return true;
     TRefusingChooser chooser;
-    QString serial;
     const int count = FindDevice(TD2XXUnit::Global(), chooser, serial);
     QTextStream err(stderr);
     if (count == 0)
         err << XxDevice::NotFoundMessage() << '\n';
     else if (count > 1)
         err << "Several instruments are attached; name one with --serial.\n";
-    if (count != 1)
-        return QString();
-    return serial;
+    return count == 1;
 }

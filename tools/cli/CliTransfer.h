@@ -60,15 +60,17 @@ private:
     TCliLogPrinter& printer_;
 };
 
-// Runs the thread body on this thread; Ctrl+C cancels the transfer. Returns the thread's return
-// value (1 success, 0 failure, -1 cancelled); `interrupted`, when given, tells whether Ctrl+C
-// came.
+// Runs the thread body on this thread; Ctrl+C or SIGTERM cancels the transfer. Returns the
+// thread's return value (1 success, 0 failure, -1 cancelled); `interrupted`, when given, tells
+// whether a signal came.
 int ExecuteInterruptible(TXxThread& thread, bool* interrupted = nullptr);
 
 // ExecuteInterruptible with the exit status: 0 success, 1 failure, 3 cancelled.
 int RunTransfer(TXxThread& thread);
 
-// Takes "--serial S" out of the arguments, or finds the one instrument attached. Empty optional:
-// "--serial" without a value; empty text: no single instrument found (the reason went to
-// standard error).
-std::optional<QString> ChooseSerial(QStringList& args);
+// Takes "--serial S" out of the arguments into `serial`; false when "--serial" has no value.
+bool TakeSerial(QStringList& args, QString& serial);
+
+// Keeps `serial` when one was named, or finds the one instrument attached; false (after the
+// reason went to standard error) when there is not exactly one.
+bool FindSerial(QString& serial);

@@ -1,12 +1,12 @@
 // tamvik-cli decode: the transfer image of a receive, decoded into the transfer data model.
 #include "CliCommand.h"
+#include "ImageFile.h"
 #include "JsonOut.h"
 
 #include "common/Win1250.h"
 #include "device/XxDatas.h"
 #include "device/XxStreams.h"
 
-#include <QFile>
 #include <QTextStream>
 
 namespace {
@@ -73,13 +73,13 @@ int Decode(const QStringList& args) {
         err << "Usage: tamvik-cli decode IMAGE\n";
         return 2;
     }
-    QFile file(args[0]);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << QStringLiteral("A fájl nem nyitható meg: %1 (%2)\n").arg(args[0], file.errorString());
+    QByteArray image;
+    try {
+        image = ReadImageFile(args[0]);
+    } catch (const EAppError& e) {
+        err << e.message() << '\n';
         return 1;
     }
-    const QByteArray image = file.readAll();
-    file.close();
 
     TXxStream stream;
     stream.WriteBytes(image);

@@ -2,6 +2,7 @@
 // windows. The transfer log goes to standard output, one line per log line as "[icon] text"
 // with the line's final icon, then "state N text" with the final state.
 #include "CliCommand.h"
+#include "CliOutput.h"
 #include "CliTransfer.h"
 
 #include "common/DateTimeValue.h"
@@ -11,11 +12,8 @@
 #include "device/XxThreads.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
-#include <atomic>
-#include <csignal>
 #include <optional>
 
 namespace {
@@ -45,41 +43,41 @@ int Devices(const QStringList& args) {
 
 int ReceiveImage(const QStringList& arguments) {
     QStringList args = arguments;
-    const std::optional<QString> serial = ChooseSerial(args);
-    if (!serial || args.size() != 1) {
-        QTextStream(stderr) << "Usage: tamvik-cli receive-image [--serial S] OUT.bin\n";
+    const bool force = args.removeAll(QStringLiteral("--force")) > 0;
+    QString serial;
+    if (!TakeSerial(args, serial) || args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
+        QTextStream(stderr) << "Usage: tamvik-cli receive-image [--serial S] [--force] OUT.bin\n";
         return 2;
     }
-    if (serial->isEmpty())
+    // The output is checked before the transfer: a transfer takes minutes at 9,600 baud, and
+    // the instrument's memory is not sent twice without the user's action.
+    std::optional<TOutputFile> out;
+    if (const int status = OpenOutput(out, args.first(), {}, force))
+        return status;
+    if (!FindSerial(serial))
         return 1;
     TXxInformation information;
-    information.SerialNumber = *serial;
+    information.SerialNumber = serial;
     TPrintingObserver observer;
     TRxThread thread(information, &observer);
     const int status = RunTransfer(thread);
-    if (status == 0) {
-        QSaveFile file(args.first());
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(thread.Stream().Data()) != thread.Stream().Size() || !file.commit()) {
-            QTextStream(stderr) << args.first() << ": " << file.errorString() << '\n';
-            return 1;
-        }
-    }
-    return status;
+    if (status != 0)
+        return status;
+    return WriteOutput(*out, thread.Stream().Data());
 }
 
 int SendIdent(const QStringList& arguments) {
     QStringList args = arguments;
-    const std::optional<QString> serial = ChooseSerial(args);
-    if (!serial || args.size() != 4) {
+    QString serial;
+    if (!TakeSerial(args, serial) || args.size() != 4) {
         QTextStream(stderr)
             << "Usage: tamvik-cli send-ident [--serial S] LINE1 LINE2 LINE3 LINE4\n";
         return 2;
     }
-    if (serial->isEmpty())
+    if (!FindSerial(serial))
         return 1;
     TXxInformation information;
-    information.SerialNumber = *serial;
+    information.SerialNumber = serial;
     information.BlockCount = 1;
     information.DeviceNumber = 0;
     information.Line1 = EncodeWin1250(args[0]);
@@ -98,7 +96,7 @@ CliCommand::Add devices(
      Devices});
 CliCommand::Add
     receiveImage({"receive-image",
-                  "receive-image [--serial S] OUT.bin      receive the instrument's transfer image",
+                  "receive-image [--serial S] [--force] OUT.bin   receive the instrument's transfer image",
                   ReceiveImage});
 CliCommand::Add sendIdent(
     {"send-ident", "send-ident [--serial S] L1 L2 L3 L4      send the ident lines and the PC clock",

@@ -10,7 +10,7 @@
 
 namespace {
 QString Number(const std::optional<double>& v) {
-    return v ? QString::number(*v, 'g', 15) : QStringLiteral("null");
+    return v ? JsonOut::Number(*v) : QStringLiteral("null");
 }
 QString Text(const std::optional<QString>& v) { return v ? JsonOut::Quote(*v) : QStringLiteral("null"); }
 QString Bool(const std::optional<bool>& v) {

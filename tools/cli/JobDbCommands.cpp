@@ -3,6 +3,7 @@
 // serve the end-to-end tests: test-hold keeps a modified job database open until it is killed
 // or its standard input ends; test-save-loop saves a job database again and again.
 #include "CliCommand.h"
+#include "CliInterrupt.h"
 #include "CliJobDatabase.h"
 #include "JsonOut.h"
 
@@ -112,6 +113,11 @@ int Upgrade(const QStringList& args) {
     auto db = OpenFile(file, prompts, host, settings);
     if (!db)
         return 1;
+    if (CliInterrupt::Interrupted()) { // stopped before the save: the file keeps its version
+        db->SetModified(false);
+        db->TryClose();
+        return CliInterrupt::ExitStatus;
+    }
     db->SaveInPlace();
     const bool saved = !db->SaveFailed();
     const QString version =

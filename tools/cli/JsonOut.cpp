@@ -1,5 +1,7 @@
 #include "JsonOut.h"
 
+#include <cmath>
+
 QString JsonOut::Quote(const QString& text) {
     QString out = QStringLiteral("\"");
     for (const QChar ch : text) {
@@ -17,6 +19,10 @@ QString JsonOut::Quote(const QString& text) {
         }
     }
     return out + '"';
+}
+
+QString JsonOut::Number(double value) {
+    return std::isfinite(value) ? QString::number(value, 'g', 15) : QStringLiteral("null");
 }
 
 JsonOut::Object& JsonOut::Object::Add(const QString& key, const QString& json) {

@@ -7,6 +7,9 @@
 class JsonOut {
 public:
     static QString Quote(const QString& text);
+    // A number with up to 15 significant digits; null for a value that is not finite (JSON has
+    // no infinity and no NaN).
+    static QString Number(double value);
 
     // An object built key by key; values are already JSON (use Quote for texts).
     class Object {

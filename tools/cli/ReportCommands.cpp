@@ -1,5 +1,7 @@
 // tamvik-cli report and overview: the printed reports of a job database as PDF files.
 #include "CliCommand.h"
+#include "CliInterrupt.h"
+#include "CliOutput.h"
 #include "ReadOnlyCopy.h"
 
 #include "browser/HeaderGrid.h"
@@ -30,23 +32,32 @@ QString TakePdf(QStringList& args) {
     return out.isEmpty() ? out : QFileInfo(out).absoluteFilePath();
 }
 
+bool TakeForce(QStringList& args) { return args.removeAll(QStringLiteral("--force")) > 0; }
+
 int Report(const QStringList& arguments) {
     QTextStream err(stderr);
     QStringList args = arguments;
     const QString pdf = TakePdf(args);
+    const bool force = TakeForce(args);
     bool idOk = false;
     const qint64 id = args.size() == 2 ? args[1].toLongLong(&idOk) : 0;
     if (!idOk || pdf.isEmpty()) {
-        err << "usage: tamvik-cli report FILE.tvd HEADER_ID --pdf OUT.pdf\n";
+        err << "usage: tamvik-cli report FILE.tvd HEADER_ID --pdf OUT.pdf [--force]\n";
         return 2;
     }
+    const QString file = QFileInfo(args[0]).absoluteFilePath();
+    std::optional<TOutputFile> out;
+    if (const int status = OpenOutput(out, pdf, {file}, force))
+        return status;
     try {
-        ReadOnlyCopy copy(QFileInfo(args[0]).absoluteFilePath());
+        ReadOnlyCopy copy(file);
         TSeriesReport report(copy.Connection(), id);
         const TPreparedReport pages = report.Build(LoadReportOptions(), TReportVariables::Instance());
-        WritePreparedReportPdf(pages, pdf);
+        WritePreparedReportPdf(pages, *out);
         QTextStream(stdout) << report.Layout().name << ": " << pages.pages.size() << '\n';
         return 0;
+    } catch (const EAbort&) {
+        return CliInterrupt::ExitStatus;
     } catch (const EAppError& e) {
         err << e.message() << '\n';
         return 1;
@@ -60,14 +71,19 @@ int Overview(const QStringList& arguments) {
     const QString node = TakeOption(args, QStringLiteral("--node"));
     const QString sort = TakeOption(args, QStringLiteral("--sort"));
     const QString order = TakeOption(args, QStringLiteral("--order"));
+    const bool force = TakeForce(args);
     if (args.size() != 1 || args[0].startsWith(QLatin1String("--")) || pdf.isEmpty()) {
         err << "usage: tamvik-cli overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
-               "--pdf OUT.pdf\n";
+               "--pdf OUT.pdf [--force]\n";
         return 2;
     }
+    const QString file = QFileInfo(args[0]).absoluteFilePath();
+    std::optional<TOutputFile> out;
+    if (const int status = OpenOutput(out, pdf, {file}, force))
+        return status;
     try {
         // The series as the job database window lists them for the node, in its order.
-        ReadOnlyCopy copy(QFileInfo(args[0]).absoluteFilePath());
+        ReadOnlyCopy copy(file);
         DbQuery results(&copy.Connection(), {QStringLiteral("select * from results")});
         DbQuery prufParams(&copy.Connection(), {QStringLiteral("select * from PrufParams")});
         DbQuery headers(&copy.Connection(), HeaderQueryLines());
@@ -76,18 +92,20 @@ int Overview(const QStringList& arguments) {
         OpenListedHeaders(copy.Connection(), headers, node, sort, order);
         const TPreparedReport pages =
             BuildOverviewReport(headers, results, prufParams, TReportVariables::Instance());
-        WritePreparedReportPdf(pages, pdf);
+        WritePreparedReportPdf(pages, *out);
         QTextStream(stdout) << headers.RecordCount() << " series, " << pages.pages.size() << " pages\n";
         return 0;
+    } catch (const EAbort&) {
+        return CliInterrupt::ExitStatus;
     } catch (const EAppError& e) {
         err << e.message() << '\n';
         return 1;
     }
 }
 
-const CliCommand::Add kReport{{"report", "report FILE.tvd HEADER_ID --pdf OUT.pdf", Report, true}};
+const CliCommand::Add kReport{{"report", "report FILE.tvd HEADER_ID --pdf OUT.pdf [--force]", Report, true}};
 const CliCommand::Add kOverview{{"overview",
                                   "overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
-                                  "--pdf OUT.pdf",
+                                  "--pdf OUT.pdf [--force]",
                                   Overview, true}};
 } // namespace

@@ -1,18 +1,20 @@
 // tamvik-cli store and receive: a transfer stored into a job database, from an image file or
 // received from the instrument, and saved. The log goes to standard output as "[icon] text"
 // lines. Exit status: 0 every series stored, 2 some series could not be stored (their rescue
-// files are named in the log; the stored ones are saved all the same), 3 cancelled by Ctrl+C
-// (what was stored is saved), 1 any other failure (the file keeps its content).
+// files are named in the log; the stored ones are saved all the same), 3 cancelled by Ctrl+C or
+// SIGTERM (receive saves what was stored; store saves nothing, the image can be stored again),
+// 1 any other failure (the file keeps its content).
 #include "CliCommand.h"
+#include "CliInterrupt.h"
 #include "CliJobDatabase.h"
 #include "CliTransfer.h"
+#include "ImageFile.h"
 
 #include "common/SettingsStore.h"
 #include "device/XxDatas.h"
 #include "device/XxStreams.h"
 #include "jobdb/StoreTransfer.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -42,15 +44,11 @@ void Discard(TJobDatabase& db) {
 int Store(const QStringList& args) {
     if (args.size() != 2)
         return Fail(QStringLiteral("usage: tamvik-cli store IMAGE FILE.tvd"));
-    QFile imageFile(args[0]);
-    if (!imageFile.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("A fájl nem nyitható meg: %1 (%2)").arg(args[0], imageFile.errorString()));
     TXxStream stream;
-    stream.WriteBytes(imageFile.readAll());
-    imageFile.close();
-    stream.SetPosition(0);
     TXxInformation information;
     try {
+        stream.WriteBytes(ReadImageFile(args[0]));
+        stream.SetPosition(0);
         information.LoadFromStream(stream);
     } catch (const EAppError& e) {
         return Fail(e.message());
@@ -62,6 +60,12 @@ int Store(const QStringList& args) {
     auto db = OpenFile(Absolute(args[1]), prompts, host, settings);
     if (!db)
         return 1;
+    // A signal stops the command between its steps; storing is not cut short (the series after
+    // an abort would go to rescue files), and nothing of an interrupted store is saved.
+    if (CliInterrupt::Interrupted()) {
+        Discard(*db);
+        return CliInterrupt::ExitStatus;
+    }
     TJobDatabaseStoreTarget target(*db, host);
     TTransferStore store(target);
     TCliLogPrinter printer;
@@ -74,6 +78,10 @@ int Store(const QStringList& args) {
         return Fail(e.message());
     }
     printer.Flush();
+    if (CliInterrupt::Interrupted()) {
+        Discard(*db);
+        return CliInterrupt::ExitStatus;
+    }
     if (!SaveAndClose(*db))
         return 1;
     return store.StoreIncomplete() ? 2 : 0;
@@ -82,10 +90,10 @@ int Store(const QStringList& args) {
 int Receive(const QStringList& arguments) {
     QStringList args = arguments;
     const bool createNew = args.removeAll(QStringLiteral("--new")) > 0;
-    const std::optional<QString> serial = ChooseSerial(args);
-    if (!serial || args.size() != 1)
+    QString serial;
+    if (!TakeSerial(args, serial) || args.size() != 1)
         return Fail(QStringLiteral("usage: tamvik-cli receive FILE.tvd [--serial S] [--new]"));
-    if (serial->isEmpty())
+    if (!FindSerial(serial))
         return 1;
     const QString file = Absolute(args[0]);
 
@@ -105,7 +113,7 @@ int Receive(const QStringList& arguments) {
     }
 
     TXxInformation information;
-    information.SerialNumber = *serial;
+    information.SerialNumber = serial;
     TPrintingObserver observer(false);
     TRxThread thread(information, &observer);
     TJobDatabaseStoreTarget target(*db, host);

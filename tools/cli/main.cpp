@@ -1,5 +1,8 @@
 // tamvik-cli: headless access to Tamvik's core for scripts, batch work and end-to-end tests.
 #include "CliCommand.h"
+#include "CliInterrupt.h"
+
+#include "device/XxConsts.h"
 
 #include "common/SettingsStore.h"
 #include "jobdb/JobDatabase.h"
@@ -30,6 +33,7 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    CliInterrupt::Install(); // before anything is made that a signal would leave behind
     const CliCommand* command = nullptr;
     for (const CliCommand& c : CliCommand::All())
         if (argc > 1 && qstrcmp(argv[1], c.name) == 0)
@@ -46,5 +50,11 @@ int main(int argc, char** argv) {
         return Usage();
     // Working copies that killed commands or programs left without an entry for the restore.
     RemoveStaleWorkingCopies(SettingsStore());
-    return command->run(app->arguments().mid(2));
+    const int status = command->run(app->arguments().mid(2));
+    if (CliInterrupt::Interrupted()) {
+        // The command has stopped and cleaned up; whatever it finished, it did not run to its end.
+        QTextStream(stderr) << XxTexts::Cancelled() << '\n';
+        return CliInterrupt::ExitStatus;
+    }
+    return status;
 }

@@ -1,5 +1,6 @@
 #include "reports/ReportEngine/PreparedReport.h"
 
+#include "jobdb/OutputFile.h"
 #include "reports/ReportEngine/ReportError.h"
 
 #include <QFile>
@@ -153,14 +154,24 @@ void PrintPreparedReport(const TPreparedReport& report, QPrinter& printer) {
     PrintPreparedReport(report, static_cast<QPagedPaintDevice&>(printer));
 }
 
+void WritePreparedReportPdf(const TPreparedReport& report, TOutputFile& out) {
+    out.Write([&](int fd) {
+        QFile file;
+        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            throw EReportError(QStringLiteral("A PDF fájl nem írható: %1 (%2)").arg(out.Path(), file.errorString()));
+        {
+            QPdfWriter writer(&file);
+            writer.setTitle(report.title);
+            writer.setCreator(QStringLiteral("Tamvik"));
+            writer.setResolution(600);
+            PrintPreparedReport(report, writer);
+        }
+        if (!file.flush() || file.error() != QFileDevice::NoError || file.size() == 0)
+            throw EReportError(QStringLiteral("A PDF fájl nem írható: %1 (%2)").arg(out.Path(), file.errorString()));
+    });
+}
+
 void WritePreparedReportPdf(const TPreparedReport& report, const QString& path) {
-    {
-        QPdfWriter writer(path);
-        writer.setTitle(report.title);
-        writer.setCreator(QStringLiteral("Tamvik"));
-        writer.setResolution(600);
-        PrintPreparedReport(report, writer);
-    }
-    if (!QFile::exists(path) || QFile(path).size() == 0)
-        throw EReportError(QStringLiteral("A PDF fájl nem írható: %1").arg(path));
+    TOutputFile out(path);
+    WritePreparedReportPdf(report, out);
 }

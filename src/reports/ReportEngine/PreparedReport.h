@@ -10,6 +10,7 @@
 class QPainter;
 class QPagedPaintDevice;
 class QPrinter;
+class TOutputFile;
 
 // A built report: its pages with everything to draw, in units of 1/96 inch from the paper's top
 // left corner. A preview draws a page at any zoom; printing and PDF draw them all.
@@ -48,5 +49,9 @@ void PrintPreparedReport(const TPreparedReport& report, QPagedPaintDevice& devic
 // Prints on a printer: full-page mode (the layouts carry their own margins), the report's title
 // as the print job's name.
 void PrintPreparedReport(const TPreparedReport& report, QPrinter& printer);
-// Writes the report as a PDF file. Throws EReportError when the file cannot be written.
+// Writes the report as a PDF file at the checked output path: the file is replaced only by the
+// complete PDF. Throws EAppError with the reason when the file cannot be written.
+void WritePreparedReportPdf(const TPreparedReport& report, TOutputFile& out);
+// The same at `path`, checked as an output path without inputs (EOutputRefused for a protected
+// file, EAppError for a folder that cannot take it).
 void WritePreparedReportPdf(const TPreparedReport& report, const QString& path);
