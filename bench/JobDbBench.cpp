@@ -114,9 +114,9 @@ void BM_OpenJobDatabase(benchmark::State& state) {
         open += seconds;
         state.SetIterationTime(seconds);
         if (steps.marks.size() == 6) {
-            toFirstStep += steps.marks[0];                    // working copy, connection, version
-            headerQuery += steps.marks[4] - steps.marks[3];   // the header query with all its rows
-            afterLastStep += seconds - steps.marks[5];        // entry of the opened files
+            toFirstStep += steps.marks[0];                  // working copy, connection, version
+            headerQuery += steps.marks[4] - steps.marks[3]; // the header query with all its rows
+            afterLastStep += seconds - steps.marks[5];      // entry of the opened files
         }
         db.TryClose();
     }

@@ -128,8 +128,8 @@ double RawInsertSeconds(Fixture& f, BenchStatus* status = nullptr) {
                  nullptr, nullptr, nullptr);
     const sqlite3_int64 key = sqlite3_last_insert_rowid(db);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "insert into data (header_id, time_value, press_value, temp_value) values (?, ?, ?, ?)",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, "insert into data (header_id, time_value, press_value, temp_value) values (?, ?, ?, ?)", -1,
+                       &stmt, nullptr);
     for (qsizetype k = 0; k < t.ValueCount(); ++k) {
         const TXxValue& v = t.Values(k);
         sqlite3_bind_int64(stmt, 1, key);

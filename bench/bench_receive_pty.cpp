@@ -85,8 +85,7 @@ void BM_Receive50BlocksPaced(benchmark::State& state) {
         const double cpuStart = CpuSeconds();
         const int result = thread.Execute();
         const double cpu = CpuSeconds() - cpuStart;
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         qint64 bytes[2] = {0, 0};
         (void)!read(counts[0], bytes, sizeof bytes);
         close(counts[0]);

@@ -69,11 +69,13 @@ struct BigDatabase {
         for (int s = 0; s < kSeries; ++s) {
             const int customer = static_cast<int>(random.bounded(kCustomers + 1));
             insert.SetParam(QStringLiteral("d"), first + random.bounded(730.0));
-            insert.SetParam(QStringLiteral("u"), customer == kCustomers ? QStringLiteral("{00000000-0000-0000-0000-000000000000}")
-                                                                       : ids[customer]);
+            insert.SetParam(QStringLiteral("u"), customer == kCustomers
+                                                     ? QStringLiteral("{00000000-0000-0000-0000-000000000000}")
+                                                     : ids[customer]);
             insert.SetParam(QStringLiteral("r"), static_cast<int>(random.bounded(3)));
             insert.SetParam(QStringLiteral("p"), static_cast<int>(1 + random.bounded(23)));
-            insert.SetParam(QStringLiteral("pn"), QStringLiteral("P-%1").arg(random.bounded(40), 3, 10, QLatin1Char('0')));
+            insert.SetParam(QStringLiteral("pn"),
+                            QStringLiteral("P-%1").arg(random.bounded(40), 3, 10, QLatin1Char('0')));
             insert.SetParam(QStringLiteral("c"), QStringLiteral("megjegyzés %1").arg(s));
             insert.Execute();
         }

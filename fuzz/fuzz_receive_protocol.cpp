@@ -45,9 +45,7 @@ private:
 class TReplayBackend : public TPortBackend {
 public:
     TReplayBackend(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    void List(std::vector<TPortEntry>& entries) override {
-        entries.push_back({FT_OK, "ZI0001", "RO-ZARUZOR IRE"});
-    }
+    void List(std::vector<TPortEntry>& entries) override { entries.push_back({FT_OK, "ZI0001", "RO-ZARUZOR IRE"}); }
     int Open(const QByteArray&, std::unique_ptr<TPortDevice>& device) override {
         device = std::make_unique<TReplayDevice>(data_, size_);
         return FT_OK;

@@ -18,17 +18,29 @@ std::unique_ptr<TXxInformation> Decode(const QByteArray& image) {
 }
 
 bool SameSeries(const TXxTable& a, const TXxTable& b) {
-    if (a.MasTP != b.MasTP || a.GasTP != b.GasTP || a.PressUnit != b.PressUnit ||
-        a.TempUnit != b.TempUnit || a.ValueCount() != b.ValueCount())
+    if (a.MasTP != b.MasTP || a.GasTP != b.GasTP || a.PressUnit != b.PressUnit || a.TempUnit != b.TempUnit ||
+        a.ValueCount() != b.ValueCount())
         return false;
-    const QByteArray TXxTable::*texts[] = {
-        &TXxTable::Day,           &TXxTable::Month,           &TXxTable::Year,
-        &TXxTable::Hour,          &TXxTable::Minute,          &TXxTable::Interval,
-        &TXxTable::TimeSollHours, &TXxTable::TimeSollMinutes, &TXxTable::TimeSollSeconds,
-        &TXxTable::PressSoll,     &TXxTable::LostQuant,       &TXxTable::ProjectNumber,
-        &TXxTable::RDM,           &TXxTable::RLaenge,         &TXxTable::WRefill,
-        &TXxTable::PKritIST,      &TXxTable::PKritSOLL,       &TXxTable::TimeIstHours,
-        &TXxTable::TimeIstMinutes, &TXxTable::TimeIstSeconds};
+    const QByteArray TXxTable::*texts[] = {&TXxTable::Day,
+                                           &TXxTable::Month,
+                                           &TXxTable::Year,
+                                           &TXxTable::Hour,
+                                           &TXxTable::Minute,
+                                           &TXxTable::Interval,
+                                           &TXxTable::TimeSollHours,
+                                           &TXxTable::TimeSollMinutes,
+                                           &TXxTable::TimeSollSeconds,
+                                           &TXxTable::PressSoll,
+                                           &TXxTable::LostQuant,
+                                           &TXxTable::ProjectNumber,
+                                           &TXxTable::RDM,
+                                           &TXxTable::RLaenge,
+                                           &TXxTable::WRefill,
+                                           &TXxTable::PKritIST,
+                                           &TXxTable::PKritSOLL,
+                                           &TXxTable::TimeIstHours,
+                                           &TXxTable::TimeIstMinutes,
+                                           &TXxTable::TimeIstSeconds};
     for (auto member : texts) {
         if (a.*member != b.*member)
             return false;

@@ -8,9 +8,7 @@ RecentFileList::RecentFileList(SettingsStore& store) : store_(store) {}
 
 QString RecentFileList::ValueName(int n) { return QStringLiteral("file_%1").arg(n); }
 
-QString RecentFileList::Entry(int n) const {
-    return store_.Value(SettingsKeys::RecentFiles, ValueName(n));
-}
+QString RecentFileList::Entry(int n) const { return store_.Value(SettingsKeys::RecentFiles, ValueName(n)); }
 
 void RecentFileList::Add(const QString& name) {
     int from = kCount; // the place whose value is dropped or moved up
@@ -47,8 +45,7 @@ QString RecentEntryCaption(int number, const QString& path) {
     return QStringLiteral("&%1 %2").arg(number).arg(escaped);
 }
 
-QString ElideMiddle(const QString& text, int maxWidth,
-                    const std::function<int(const QString&)>& width) {
+QString ElideMiddle(const QString& text, int maxWidth, const std::function<int(const QString&)>& width) {
     if (width(text) <= maxWidth)
         return text;
     const QString ellipsis(QChar(0x2026));

@@ -20,9 +20,7 @@ TUniqueApplication::TUniqueApplication(QString serverName, QObject* parent)
 
 TUniqueApplication::~TUniqueApplication() = default;
 
-QString TUniqueApplication::InstanceServerName() {
-    return InstanceServerName(qEnvironmentVariable("TAMVIK_HOME"));
-}
+QString TUniqueApplication::InstanceServerName() { return InstanceServerName(qEnvironmentVariable("TAMVIK_HOME")); }
 
 QString TUniqueApplication::InstanceServerName(const QString& programHome) {
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -99,9 +97,7 @@ void TUniqueApplication::AcceptConnections() {
     }
 }
 
-QString TUniqueApplication::TakeMessage() {
-    return messages_.isEmpty() ? QString() : messages_.dequeue();
-}
+QString TUniqueApplication::TakeMessage() { return messages_.isEmpty() ? QString() : messages_.dequeue(); }
 
 bool TUniqueApplication::HandOver(const QString& fullPath, int timeoutMs) const {
     QLocalSocket socket;
@@ -132,8 +128,7 @@ std::optional<QString> TUniqueApplication::DecodeMessage(const QByteArray& bytes
     if (bytes.size() < 4)
         return std::nullopt;
     const quint32 length = qFromBigEndian<quint32>(bytes.constData());
-    if (length > static_cast<quint32>(kMaxMessageBytes) ||
-        static_cast<qsizetype>(length) != bytes.size() - 4)
+    if (length > static_cast<quint32>(kMaxMessageBytes) || static_cast<qsizetype>(length) != bytes.size() - 4)
         return std::nullopt;
     return QString::fromUtf8(bytes.constData() + 4, static_cast<qsizetype>(length));
 }

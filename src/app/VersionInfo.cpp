@@ -43,9 +43,7 @@ QString ReportVersionLine(const QString& fileVersion) {
 
 QString VersionLabel() { return VersionLabel(ReadVersionValue(QStringLiteral("FileVersion"))); }
 
-QString ReportVersionLine() {
-    return ReportVersionLine(ReadVersionValue(QStringLiteral("FileVersion")));
-}
+QString ReportVersionLine() { return ReportVersionLine(ReadVersionValue(QStringLiteral("FileVersion"))); }
 
 QString NameLabel(const QString& name) { return QString::fromUtf8("Név: %1").arg(name); }
 QString CompanyLabel(const QString& company) { return QString::fromUtf8("Cég: %1").arg(company); }

@@ -7,13 +7,13 @@
 QString ReadVersionValue(const QString& entry);
 
 namespace VersionTexts {
-QString ApplicationTitle();  // "Tamvik 2.4"
-QString MainCaption();       // "Tamvik 2.4 (Magyar)"
-QString AboutCaption();      // "Tamvik Programról"
-QString DeviceLabel();       // "BREKSTAL RO Zaruzor IRE"
-QString MainVersionLabel();  // "V 2.4"
-QString LanguageCode();      // "HU"
-QString Notice();            // the short notice text of the labels and the report line
+QString ApplicationTitle(); // "Tamvik 2.4"
+QString MainCaption();      // "Tamvik 2.4 (Magyar)"
+QString AboutCaption();     // "Tamvik Programról"
+QString DeviceLabel();      // "BREKSTAL RO Zaruzor IRE"
+QString MainVersionLabel(); // "V 2.4"
+QString LanguageCode();     // "HU"
+QString Notice();           // the short notice text of the labels and the report line
 
 // "v %s (%s)" with the file version and the language code.
 QString VersionLabel(const QString& fileVersion);

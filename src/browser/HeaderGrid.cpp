@@ -128,8 +128,7 @@ int ResultPicture(const QVariant& resultId) {
     }
 }
 
-THeaderGridModel::THeaderGridModel(DbQuery& headers, const DbQuery& results, const DbQuery& prufParams,
-                                   QObject* parent)
+THeaderGridModel::THeaderGridModel(DbQuery& headers, const DbQuery& results, const DbQuery& prufParams, QObject* parent)
     : QAbstractTableModel(parent), headers_(headers), results_(results), prufParams_(prufParams) {
     Bind();
 }

@@ -21,8 +21,7 @@ struct GroupKey {
 
 constexpr GroupKey kKeys[] = {
     {tpProject, " project_number", " project_number", "project_number", "project_number", "project"},
-    {tpDay, " datevalue(head_date) as head_date", " datevalue(head_date)", "head_date", "datevalue(head_date)",
-     "date"},
+    {tpDay, " datevalue(head_date) as head_date", " datevalue(head_date)", "head_date", "datevalue(head_date)", "date"},
     {tpCustomer, " users.user_id ", " users.user_id ", "user_id", "headers.user_id", "name"},
 };
 
@@ -239,7 +238,8 @@ TSeriesNode* TSeriesTree::Rebuild(const QString& headerId) {
             } else {
                 node->Filter.Condition = conditions[i];
                 node->Filter.ParamName = paramNames[i];
-                node->Filter.ParamValue = key.picture == tpDay ? QVariant(value.toDouble()) : QVariant(value.toString());
+                node->Filter.ParamValue =
+                    key.picture == tpDay ? QVariant(value.toDouble()) : QVariant(value.toString());
             }
             if (isTarget) {
                 for (TSeriesNode* p = node.get(); p; p = p->Parent)

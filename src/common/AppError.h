@@ -5,8 +5,7 @@
 // Base of the program's failures. The message is the finished text the user sees.
 class EAppError : public std::runtime_error {
 public:
-    explicit EAppError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit EAppError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
     const QString& message() const noexcept { return message_; }
 
 private:

@@ -21,9 +21,7 @@ void Split(double value, qint64& days, qint64& ms) {
 } // namespace
 
 namespace DateTimeValue {
-double FromDate(int year, int month, int day) {
-    return static_cast<double>(kEpoch.daysTo(QDate(year, month, day)));
-}
+double FromDate(int year, int month, int day) { return static_cast<double>(kEpoch.daysTo(QDate(year, month, day))); }
 
 double FromTime(int hours, int minutes, int seconds, int milliseconds) {
     const qint64 ms = ((static_cast<qint64>(hours) * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
@@ -32,8 +30,7 @@ double FromTime(int hours, int minutes, int seconds, int milliseconds) {
 
 double FromDateTime(const QDateTime& dt) {
     const QTime t = dt.time();
-    return static_cast<double>(kEpoch.daysTo(dt.date())) +
-           FromTime(t.hour(), t.minute(), t.second(), t.msec());
+    return static_cast<double>(kEpoch.daysTo(dt.date())) + FromTime(t.hour(), t.minute(), t.second(), t.msec());
 }
 
 QDateTime ToDateTime(double value) {

@@ -17,16 +17,14 @@ QString ConfigDir() {
     const QString home = homeOverride();
     if (!home.isEmpty())
         return ensured(home);
-    return ensured(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                   "/Brekstal");
+    return ensured(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Brekstal");
 }
 
 QString DataDir() {
     const QString home = homeOverride();
     if (!home.isEmpty())
         return ensured(home);
-    return ensured(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                   "/Brekstal/Tamvik");
+    return ensured(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Brekstal/Tamvik");
 }
 
 QString TempDir() { return QDir::tempPath(); }

@@ -10,17 +10,12 @@ const QString kRoot = QStringLiteral("2.4");
 
 // QSettings reads "/" and "\" in a key as group separators; value names are percent-encoded
 // so that file paths come back as they were written.
-QString EscapeName(const QString& name) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(name));
-}
-QString UnescapeName(const QString& escaped) {
-    return QUrl::fromPercentEncoding(escaped.toLatin1());
-}
+QString EscapeName(const QString& name) { return QString::fromLatin1(QUrl::toPercentEncoding(name)); }
+QString UnescapeName(const QString& escaped) { return QUrl::fromPercentEncoding(escaped.toLatin1()); }
 QString GroupOf(const QString& key) { return kRoot + '/' + key; }
 } // namespace
 
-SettingsStore::SettingsStore(QString file)
-    : file_(file.isEmpty() ? Paths::SettingsFile() : std::move(file)) {}
+SettingsStore::SettingsStore(QString file) : file_(file.isEmpty() ? Paths::SettingsFile() : std::move(file)) {}
 
 QStringList SettingsStore::ValueNames(const QString& key) const {
     QSettings s(file_, QSettings::IniFormat);

@@ -6,13 +6,11 @@
 
 namespace WindowSettings {
 QByteArray State(const SettingsStore& settings, const char* name) {
-    return QByteArray::fromBase64(
-        settings.Value(QLatin1String(Key), QLatin1String(name)).toLatin1());
+    return QByteArray::fromBase64(settings.Value(QLatin1String(Key), QLatin1String(name)).toLatin1());
 }
 
 void SetState(SettingsStore& settings, const char* name, const QByteArray& state) {
-    settings.SetValue(QLatin1String(Key), QLatin1String(name),
-                      QString::fromLatin1(state.toBase64()));
+    settings.SetValue(QLatin1String(Key), QLatin1String(name), QString::fromLatin1(state.toBase64()));
 }
 
 QList<int> Sizes(const SettingsStore& settings, const char* name) {

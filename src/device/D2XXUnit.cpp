@@ -33,8 +33,7 @@ QString FTStatusText(int status) {
 }
 
 TD2XXUnit::TD2XXUnit(TPortBackends backends, TLinkClock& clock)
-    : backends_(std::move(backends)), clock_(clock), readBuffer_(BufferSize),
-      writeBuffer_(BufferSize) {}
+    : backends_(std::move(backends)), clock_(clock), readBuffer_(BufferSize), writeBuffer_(BufferSize) {}
 
 TD2XXUnit::~TD2XXUnit() {
     if (device_)
@@ -121,21 +120,15 @@ int TD2XXUnit::CloseFTDevice() {
     return status;
 }
 
-int TD2XXUnit::SetFTBaudRate() {
-    return device_ ? device_->SetBaudRate(BaudRate) : FT_INVALID_HANDLE;
-}
+int TD2XXUnit::SetFTBaudRate() { return device_ ? device_->SetBaudRate(BaudRate) : FT_INVALID_HANDLE; }
 
 int TD2XXUnit::SetFTTimeouts(unsigned readMs, unsigned writeMs) {
     return device_ ? device_->SetTimeouts(readMs, writeMs) : FT_INVALID_HANDLE;
 }
 
-int TD2XXUnit::PurgeFTReceive() {
-    return device_ ? device_->PurgeReceive() : FT_INVALID_HANDLE;
-}
+int TD2XXUnit::PurgeFTReceive() { return device_ ? device_->PurgeReceive() : FT_INVALID_HANDLE; }
 
-int TD2XXUnit::PurgeFTTransmit() {
-    return device_ ? device_->PurgeTransmit() : FT_INVALID_HANDLE;
-}
+int TD2XXUnit::PurgeFTTransmit() { return device_ ? device_->PurgeTransmit() : FT_INVALID_HANDLE; }
 
 int TD2XXUnit::GetFTQueueStatus() {
     if (!device_)
@@ -149,9 +142,7 @@ int TD2XXUnit::GetFTQueueStatus() {
 
 // Checks a byte transfer's preconditions; false (with the status kept) when it cannot run.
 bool TD2XXUnit::CanTransfer(uint32_t count) {
-    lastTransferStatus_ = !device_             ? FT_INVALID_HANDLE
-                          : count > BufferSize ? FT_INVALID_PARAMETER
-                                               : FT_OK;
+    lastTransferStatus_ = !device_ ? FT_INVALID_HANDLE : count > BufferSize ? FT_INVALID_PARAMETER : FT_OK;
     return lastTransferStatus_ == FT_OK;
 }
 

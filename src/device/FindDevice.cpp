@@ -3,16 +3,11 @@
 using namespace FTStatus;
 
 namespace XxDevice {
-QString SerialPrefix() {
-    return QStringLiteral("ZI");
-}
-QString Description() {
-    return QStringLiteral("RO-ZARUZOR IRE");
-}
+QString SerialPrefix() { return QStringLiteral("ZI"); }
+QString Description() { return QStringLiteral("RO-ZARUZOR IRE"); }
 QString NotFoundMessage() {
-    return QStringLiteral(
-        "Nem talál ZA DIRARUD készüléket az USB porton.\nAdatátvitelt nem lehet folytatni.\n"
-        "Csatlakoztassa a ZA DIRARUD készülékét az USB \nporthoz és indítsa újra az adatátvitelt.");
+    return QStringLiteral("Nem talál ZA DIRARUD készüléket az USB porton.\nAdatátvitelt nem lehet folytatni.\n"
+                          "Csatlakoztassa a ZA DIRARUD készülékét az USB \nporthoz és indítsa újra az adatátvitelt.");
 }
 } // namespace XxDevice
 

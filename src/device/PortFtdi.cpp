@@ -44,13 +44,12 @@ template <typename Fn> void ForEachFtdi(ftdi_context* ctx, Fn fn) {
     TUsbDeviceList list(ctx->usb_ctx);
     for (ssize_t i = 0; i < list.count; ++i) {
         libusb_device_descriptor desc{};
-        if (libusb_get_device_descriptor(list.devices[i], &desc) != 0 ||
-            desc.idVendor != FtdiVendor)
+        if (libusb_get_device_descriptor(list.devices[i], &desc) != 0 || desc.idVendor != FtdiVendor)
             continue;
         char description[128] = {};
         char serial[128] = {};
-        const int r = ftdi_usb_get_strings(ctx, list.devices[i], nullptr, 0, description,
-                                           sizeof description, serial, sizeof serial);
+        const int r = ftdi_usb_get_strings(ctx, list.devices[i], nullptr, 0, description, sizeof description, serial,
+                                           sizeof serial);
         // -4 (cannot open) is typically a permission problem; the converter is there but unusable.
         const int status = r == 0 ? FT_OK : (r == -4 ? FT_DEVICE_NOT_OPENED : FT_IO_ERROR);
         if (fn(list.devices[i], QByteArray(serial), QByteArray(description), status))
@@ -142,8 +141,7 @@ public:
 
     void WaitReadable(double ms) override {
         const double deadline = MonotonicMs() + ms;
-        while (open_ && pending_.empty() && Fill() == 0 && pending_.empty() &&
-               MonotonicMs() < deadline)
+        while (open_ && pending_.empty() && Fill() == 0 && pending_.empty() && MonotonicMs() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 
@@ -180,8 +178,7 @@ void TFtdiPortBackend::List(std::vector<TPortEntry>& entries) {
     TFtdiContext context;
     if (!context.ctx)
         return;
-    ForEachFtdi(context.ctx, [&](libusb_device*, const QByteArray& serial,
-                                 const QByteArray& description, int status) {
+    ForEachFtdi(context.ctx, [&](libusb_device*, const QByteArray& serial, const QByteArray& description, int status) {
         entries.push_back(TPortEntry{status, serial, description});
         return false;
     });
@@ -192,8 +189,7 @@ int TFtdiPortBackend::Open(const QByteArray& serial, std::unique_ptr<TPortDevice
     if (!context->ctx)
         return FT_INSUFFICIENT_RESOURCES;
     int status = FT_DEVICE_NOT_FOUND;
-    ForEachFtdi(context->ctx, [&](libusb_device* dev, const QByteArray& s, const QByteArray&,
-                                  int listStatus) {
+    ForEachFtdi(context->ctx, [&](libusb_device* dev, const QByteArray& s, const QByteArray&, int listStatus) {
         if (listStatus != FT_OK || s != serial)
             return false;
         status = ftdi_usb_open_dev(context->ctx, dev) == 0 ? FT_OK : FT_DEVICE_NOT_OPENED;
@@ -206,6 +202,4 @@ int TFtdiPortBackend::Open(const QByteArray& serial, std::unique_ptr<TPortDevice
     return FT_OK;
 }
 
-TPortBackends DefaultPortBackends() {
-    return {TSerialPortBackend::FromSystem(), std::make_shared<TFtdiPortBackend>()};
-}
+TPortBackends DefaultPortBackends() { return {TSerialPortBackend::FromSystem(), std::make_shared<TFtdiPortBackend>()}; }

@@ -119,8 +119,7 @@ public:
 private:
     // Moves count bytes with step (a read or a write of the rest) until done or the time-out has
     // passed; a short count after the time-out is not an error, a broken line is.
-    template <typename Step>
-    int Transfer(short events, unsigned timeoutMs, uint32_t count, uint32_t& done, Step step) {
+    template <typename Step> int Transfer(short events, unsigned timeoutMs, uint32_t count, uint32_t& done, Step step) {
         done = 0;
         if (fd_ < 0)
             return FT_INVALID_HANDLE;
@@ -160,11 +159,9 @@ private:
 } // namespace
 
 int OpenSerialDevice(const QString& path, std::unique_ptr<TPortDevice>& device) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT || errno == ENODEV || errno == ENXIO ? FT_DEVICE_NOT_FOUND
-                                                                    : FT_DEVICE_NOT_OPENED;
+        return errno == ENOENT || errno == ENODEV || errno == ENXIO ? FT_DEVICE_NOT_FOUND : FT_DEVICE_NOT_OPENED;
     // Keep other programs off the port while a transfer runs.
     ioctl(fd, TIOCEXCL);
     termios tio{};
@@ -192,8 +189,7 @@ TSerialPortBackend::TSerialPortBackend(QString sysfsTtyRoot, QByteArray portsVar
     : sysfsTtyRoot_(std::move(sysfsTtyRoot)), portsVariable_(std::move(portsVariable)) {}
 
 std::shared_ptr<TSerialPortBackend> TSerialPortBackend::FromSystem() {
-    return std::make_shared<TSerialPortBackend>(QStringLiteral("/sys/class/tty"),
-                                                qgetenv("TAMVIK_SERIAL_PORTS"));
+    return std::make_shared<TSerialPortBackend>(QStringLiteral("/sys/class/tty"), qgetenv("TAMVIK_SERIAL_PORTS"));
 }
 
 std::vector<TSerialPortEntry> TSerialPortBackend::ParsePortsVariable(const QByteArray& value) {
@@ -203,8 +199,8 @@ std::vector<TSerialPortEntry> TSerialPortBackend::ParsePortsVariable(const QByte
         const int second = first < 0 ? -1 : item.indexOf(':', first + 1);
         if (second < 0)
             continue;
-        TSerialPortEntry port{QFile::decodeName(item.left(first).trimmed()),
-                              item.mid(first + 1, second - first - 1), item.mid(second + 1)};
+        TSerialPortEntry port{QFile::decodeName(item.left(first).trimmed()), item.mid(first + 1, second - first - 1),
+                              item.mid(second + 1)};
         if (port.Path.isEmpty() || port.Serial.isEmpty())
             continue;
         ports.push_back(std::move(port));
@@ -216,8 +212,7 @@ std::vector<TSerialPortEntry> TSerialPortBackend::ParsePortsVariable(const QByte
 std::vector<TSerialPortEntry> TSerialPortBackend::Ports() const {
     std::vector<TSerialPortEntry> ports;
     QDir root(sysfsTtyRoot_);
-    const QStringList names =
-        root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    const QStringList names = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QString& name : names) {
         const QString deviceLink = root.filePath(name + "/device");
         const QFileInfo driver(deviceLink + "/driver");
@@ -227,8 +222,7 @@ std::vector<TSerialPortEntry> TSerialPortBackend::Ports() const {
         QDir usbDevice(QFileInfo(deviceLink).canonicalFilePath());
         usbDevice.cdUp();
         usbDevice.cdUp();
-        TSerialPortEntry port{QStringLiteral("/dev/") + name,
-                              ReadAttribute(usbDevice.filePath("serial")),
+        TSerialPortEntry port{QStringLiteral("/dev/") + name, ReadAttribute(usbDevice.filePath("serial")),
                               ReadAttribute(usbDevice.filePath("product"))};
         if (!port.Serial.isEmpty())
             ports.push_back(std::move(port));

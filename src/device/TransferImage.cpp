@@ -93,27 +93,21 @@ QByteArray BuildImage(const TXxInformation& information) {
 
     const quint32 blockCount = TransferImageBlockCount(TXxInformation::HeaderSize + series.size());
     if (blockCount > 999)
-        throw EXxDataError(
-            QStringLiteral("the series need %1 blocks; the header holds at most 999").arg(blockCount));
+        throw EXxDataError(QStringLiteral("the series need %1 blocks; the header holds at most 999").arg(blockCount));
     if (information.DeviceNumber > 9999)
-        throw EXxDataError(QStringLiteral("DeviceNumber %1 does not fit in four digits")
-                               .arg(information.DeviceNumber));
+        throw EXxDataError(QStringLiteral("DeviceNumber %1 does not fit in four digits").arg(information.DeviceNumber));
 
     QByteArray header(TXxInformation::HeaderSize, kFiller);
     ImageWriter h(header, QStringLiteral("header"));
     h.Put(XxImage::BlockCountOffset, QByteArray::number(blockCount).rightJustified(3, '0'));
-    const QByteArray* lines[] = {&information.Line1, &information.Line2, &information.Line3,
-                                 &information.Line4};
+    const QByteArray* lines[] = {&information.Line1, &information.Line2, &information.Line3, &information.Line4};
     const char* names[] = {"Line1", "Line2", "Line3", "Line4"};
     for (int i = 0; i < 4; ++i)
         h.Field(XxImage::LineOffsets[i], names[i], *lines[i], TXxInformation::LineWidth);
-    h.Put(XxImage::DeviceNumberOffset,
-          QByteArray::number(information.DeviceNumber).rightJustified(4, '0'));
-    h.Put(XxImage::DeviceTimeOffset, information.DeviceTime != 0
-                                         ? XxImage::DeviceTimeField(information.DeviceTime)
-                                         : QByteArray(XxImage::DeviceTimeWidth, ' '));
-    h.Put(XxImage::HeaderPaddingOffset,
-          QByteArray(TXxInformation::HeaderSize - XxImage::HeaderPaddingOffset, ' '));
+    h.Put(XxImage::DeviceNumberOffset, QByteArray::number(information.DeviceNumber).rightJustified(4, '0'));
+    h.Put(XxImage::DeviceTimeOffset, information.DeviceTime != 0 ? XxImage::DeviceTimeField(information.DeviceTime)
+                                                                 : QByteArray(XxImage::DeviceTimeWidth, ' '));
+    h.Put(XxImage::HeaderPaddingOffset, QByteArray(TXxInformation::HeaderSize - XxImage::HeaderPaddingOffset, ' '));
 
     QByteArray image = header + series;
     // Spaces up to the whole block: the first of them ends the list of series.

@@ -12,8 +12,7 @@ namespace XxImage {
 quint32 Integer(const QByteArray& field) {
     const int value = TextConversions::IntegerOf(field);
     if (value < 0)
-        throw EAppError(
-            QStringLiteral("'%1' is not a valid count").arg(QString::fromLatin1(field)));
+        throw EAppError(QStringLiteral("'%1' is not a valid count").arg(QString::fromLatin1(field)));
     return static_cast<quint32>(value);
 }
 
@@ -64,9 +63,7 @@ QByteArray SentDeviceNumberField(quint32 deviceNumber) {
 
 namespace {
 // Take field: exactly width bytes of the record, unchanged.
-QByteArray Take(const QByteArray& record, qsizetype offset, qsizetype width) {
-    return record.mid(offset, width);
-}
+QByteArray Take(const QByteArray& record, qsizetype offset, qsizetype width) { return record.mid(offset, width); }
 
 void Put(QByteArray& buffer, qsizetype offset, const QByteArray& field) {
     std::copy(field.constData(), field.constData() + field.size(), buffer.data() + offset);
@@ -84,8 +81,7 @@ QString CauseOf(const std::exception& e) {
 namespace {
 // Runs one read or write of an object and turns any foreign failure into EXxDataError naming the
 // object and the stream position at the time of the failure.
-template <class Operation>
-void Translated(const TXxDataObject& object, TStream& stream, Operation operation) {
+template <class Operation> void Translated(const TXxDataObject& object, TStream& stream, Operation operation) {
     try {
         operation();
     } catch (const EXxDataError&) {
@@ -135,9 +131,7 @@ TXxValue& TXxTable::AddValue() {
     return static_cast<TXxValue&>(*Items.back());
 }
 
-bool TXxTable::ModeHasGasType(char masTP) {
-    return !QByteArrayView("0345679ABEZ").contains(masTP);
-}
+bool TXxTable::ModeHasGasType(char masTP) { return !QByteArrayView("0345679ABEZ").contains(masTP); }
 
 std::unique_ptr<TXxTable> TXxTable::CreateFromStream(TStream& stream) {
     auto table = std::make_unique<TXxTable>();
@@ -229,7 +223,6 @@ void TXxInformation::WriteToStream(TStream& stream) {
         Put(header, XxImage::LineOffsets[i], XxImage::PutField(*lines[i], LineWidth));
     Put(header, XxImage::DeviceNumberOffset, XxImage::SentDeviceNumberField(DeviceNumber));
     Put(header, XxImage::DeviceTimeOffset, XxImage::DeviceTimeField(DeviceTime));
-    Put(header, XxImage::HeaderPaddingOffset,
-        QByteArray(HeaderSize - XxImage::HeaderPaddingOffset, ' '));
+    Put(header, XxImage::HeaderPaddingOffset, QByteArray(HeaderSize - XxImage::HeaderPaddingOffset, ' '));
     stream.WriteBytes(header);
 }

@@ -125,7 +125,7 @@ public:
     // Sent only: when set, DeviceTime is taken from it at the moment the header is built for
     // sending, so that the dialogs and the device list before a send do not make the clock late.
     std::function<double()> DeviceTimeSource;
-    QString SerialNumber;     // not in the image: the instrument to contact
+    QString SerialNumber; // not in the image: the instrument to contact
 
     qsizetype TableCount() const { return static_cast<qsizetype>(Items.size()); }
     TXxTable& Tables(qsizetype index) const { return ItemAs<TXxTable>(index); }

@@ -5,8 +5,7 @@
 #include <chrono>
 #include <thread>
 
-TXxQueuedObserver::TXxQueuedObserver(TXxObserver& target, QObject* parent)
-    : QObject(parent), target_(target) {}
+TXxQueuedObserver::TXxQueuedObserver(TXxObserver& target, QObject* parent) : QObject(parent), target_(target) {}
 
 template <typename Fn> void TXxQueuedObserver::Deliver(Fn fn, bool wait) {
     if (QThread::currentThread() == thread()) {
@@ -14,8 +13,7 @@ template <typename Fn> void TXxQueuedObserver::Deliver(Fn fn, bool wait) {
         return;
     }
     // A report that cannot be delivered is dropped; the transfer pauses briefly and goes on.
-    if (!QMetaObject::invokeMethod(this, fn,
-                                   wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection))
+    if (!QMetaObject::invokeMethod(this, fn, wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

@@ -89,9 +89,9 @@ qint64 TXxStream::Seek(qint64 offset, int origin) {
     switch (origin) {
     case soBeginning: position = offset; break;
     case soCurrent: position = AddClamped(Position_, offset); break;
-    case soEnd: position = offset == std::numeric_limits<qint64>::min()
-                               ? std::numeric_limits<qint64>::max()
-                               : AddClamped(Data_.size(), -offset);
+    case soEnd:
+        position = offset == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max()
+                                                                : AddClamped(Data_.size(), -offset);
         break;
     default: break;
     }

@@ -26,9 +26,7 @@ template <typename Body> decltype(auto) Step(Body body, const std::function<QStr
 
 TXxThread::TXxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit)
     : Information(information), Unit(unit), observer_(observer) {
-    stream_.OnProgress = [this](TXxStream& s, qint64 size, qint64 position) {
-        ProgressHandler(s, size, position);
-    };
+    stream_.OnProgress = [this](TXxStream& s, qint64 size, qint64 position) { ProgressHandler(s, size, position); };
     // Every stream access is a chance to cancel. It does not pause: decoding a long image reads
     // the stream thousands of times, and a pause on each would keep the user waiting for
     // seconds without any benefit; the polling of the port pauses in ReadByte.
@@ -39,9 +37,7 @@ TXxThread::TXxThread(TXxInformation& information, TXxObserver* observer, TD2XXUn
     stream_.OnAfterWrite = check;
 }
 
-TXxThread::~TXxThread() {
-    Wait();
-}
+TXxThread::~TXxThread() { Wait(); }
 
 void TXxThread::Start() {
     // A thread runs once; a new transfer makes a new thread.
@@ -120,8 +116,7 @@ uint8_t TXxThread::ReadByte() {
             if (!waiting)
                 throw EXxThreadError(XxTexts::CommunicationError().arg(XxTexts::ReadTimeout()));
             if (Unit.ReadFTDevice(1) != 1)
-                throw EXxThreadError(
-                    XxTexts::UsbError().arg(FTStatusText(Unit.LastTransferStatus())));
+                throw EXxThreadError(XxTexts::UsbError().arg(FTStatusText(Unit.LastTransferStatus())));
             return Unit.ReadBuffer()[0];
         },
         [] { return XxTexts::CommunicationError().arg(XxTexts::ReadFailed()); });
@@ -132,8 +127,7 @@ void TXxThread::WriteByte(uint8_t byte) {
         [&] {
             Unit.WriteBuffer()[0] = byte;
             if (Unit.WriteFTDevice(1) != 1)
-                throw EXxThreadError(
-                    XxTexts::UsbError().arg(FTStatusText(Unit.LastTransferStatus())));
+                throw EXxThreadError(XxTexts::UsbError().arg(FTStatusText(Unit.LastTransferStatus())));
         },
         [] { return XxTexts::CommunicationError().arg(XxTexts::WriteFailed()); });
 }
@@ -144,8 +138,7 @@ void TXxThread::Connect() {
         AddLogLine(XxTexts::Connecting().arg(device, Information.SerialNumber));
         if (Unit.Open_USB_Device_By_Serial_Number(Information.SerialNumber.toLatin1()) != FT_OK)
             throw EXxThreadError(XxTexts::Disconnected().arg(device));
-        const bool configured = Unit.SetFTBaudRate() == FT_OK &&
-                                Unit.SetFTTimeouts(2000, 8000) == FT_OK &&
+        const bool configured = Unit.SetFTBaudRate() == FT_OK && Unit.SetFTTimeouts(2000, 8000) == FT_OK &&
                                 Unit.PurgeFTTransmit() == FT_OK && Unit.PurgeFTReceive() == FT_OK;
         if (!configured)
             throw EXxThreadError(XxTexts::NotConfigurable().arg(device));
@@ -259,9 +252,7 @@ void TRxThread::DoTransfer() {
 }
 
 void TRxThread::ReceiveBlocks() {
-    const auto fail = [](const QString& cause) {
-        return EXxThreadError(XxTexts::ReceiveError().arg(cause));
-    };
+    const auto fail = [](const QString& cause) { return EXxThreadError(XxTexts::ReceiveError().arg(cause)); };
     Step(
         [&] {
             int block = 0;
@@ -359,9 +350,7 @@ void TRxThread::DecodeImage() {
 }
 
 void TRxThread::SendClock() {
-    const auto fail = [](const QString& cause) {
-        return EXxThreadError(XxTexts::SendError().arg(cause));
-    };
+    const auto fail = [](const QString& cause) { return EXxThreadError(XxTexts::SendError().arg(cause)); };
     Step(
         [&] {
             if (Stream().Size() == 0)
@@ -458,9 +447,7 @@ void TTxThread::EncodeImage() {
 }
 
 void TTxThread::SendBlocks() {
-    const auto fail = [](const QString& cause) {
-        return EXxThreadError(XxTexts::SendError().arg(cause));
-    };
+    const auto fail = [](const QString& cause) { return EXxThreadError(XxTexts::SendError().arg(cause)); };
     Step(
         [&] {
             const qint64 total = Stream().Size();

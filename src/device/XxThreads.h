@@ -37,24 +37,15 @@ public:
     bool StoreIncomplete() const override { return false; }
 };
 
-enum TXxState : int {
-    xsWaiting = 0,
-    xsReceiving = 1,
-    xsSending = 2,
-    xsConverting = 3,
-    xsDone = 4,
-    xsError = 5
-};
+enum TXxState : int { xsWaiting = 0, xsReceiving = 1, xsSending = 2, xsConverting = 3, xsDone = 4, xsError = 5 };
 enum TXxLineIcon : int { liRunning = 0, liDone = 1, liStepFailed = 2, liWarning = 3, liError = 4 };
 
 class TXxThread {
 public:
-    static constexpr uint8_t STX = 0x02, BlockType = 0x31, MORE = 0x04, LAST = 0x05, ACK = 0x06,
-                             NAK = 0x15;
+    static constexpr uint8_t STX = 0x02, BlockType = 0x31, MORE = 0x04, LAST = 0x05, ACK = 0x06, NAK = 0x15;
 
     // information is not owned and must outlive the thread; observer may be null (no reports).
-    TXxThread(TXxInformation& information, TXxObserver* observer,
-              TD2XXUnit& unit = TD2XXUnit::Global());
+    TXxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit = TD2XXUnit::Global());
     virtual ~TXxThread();
     TXxThread(const TXxThread&) = delete;
     TXxThread& operator=(const TXxThread&) = delete;
@@ -127,8 +118,7 @@ private:
 // Receives the instrument's recordings, decodes them and sends the PC clock back.
 class TRxThread : public TXxThread {
 public:
-    TRxThread(TXxInformation& information, TXxObserver* observer,
-              TD2XXUnit& unit = TD2XXUnit::Global());
+    TRxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit = TD2XXUnit::Global());
 
 protected:
     void DoTransfer() override;
@@ -140,8 +130,7 @@ protected:
 // Sends the header block with the ident lines and the clock value to the instrument.
 class TTxThread : public TXxThread {
 public:
-    TTxThread(TXxInformation& information, TXxObserver* observer,
-              TD2XXUnit& unit = TD2XXUnit::Global());
+    TTxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit = TD2XXUnit::Global());
 
 protected:
     void DoTransfer() override;

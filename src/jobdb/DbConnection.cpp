@@ -213,8 +213,8 @@ void DbConnection::CreateDatabase(const QString& path) {
 
 DbConnection::DbConnection(const QString& path) : path_(path) {
     HandleGuard guard;
-    if (sqlite3_open_v2(Utf8(path).constData(), &guard.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(Utf8(path).constData(), &guard.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
         if (!guard.db)
             throw EDbError(QStringLiteral("out of memory"), SQLITE_NOMEM);
         Fail(guard.db);
@@ -225,8 +225,7 @@ DbConnection::DbConnection(const QString& path) : path_(path) {
     // Reads go through a memory map and a larger page cache: the header query of a window runs
     // again on every selection in its tree.
     for (const char* sql : {"PRAGMA foreign_keys=ON", "PRAGMA journal_mode=DELETE", "PRAGMA mmap_size=268435456",
-                            "PRAGMA cache_size=-16384",
-                            "select count(*) from sqlite_master"}) {
+                            "PRAGMA cache_size=-16384", "select count(*) from sqlite_master"}) {
         if (sqlite3_exec(guard.db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             Fail(guard.db);
     }

@@ -2,8 +2,7 @@
 
 #include <sqlite3.h>
 
-DbQuery::DbQuery(DbConnection* connection, QStringList lines)
-    : connection_(connection), lines_(std::move(lines)) {}
+DbQuery::DbQuery(DbConnection* connection, QStringList lines) : connection_(connection), lines_(std::move(lines)) {}
 
 void DbQuery::SetLine(int index, const QString& text) {
     while (lines_.size() <= index)
@@ -42,9 +41,8 @@ void DbQuery::Run() {
             case SQLITE_FLOAT: cell.real = sqlite3_column_double(st, c); break;
             case SQLITE_TEXT:
             case SQLITE_BLOB: {
-                const char* data = cell.type == SQLITE_TEXT
-                                       ? reinterpret_cast<const char*>(sqlite3_column_text(st, c))
-                                       : static_cast<const char*>(sqlite3_column_blob(st, c));
+                const char* data = cell.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(st, c))
+                                                            : static_cast<const char*>(sqlite3_column_blob(st, c));
                 cell.size = sqlite3_column_bytes(st, c);
                 cell.offset = bytes.size();
                 bytes.append(data, cell.size);
@@ -109,8 +107,7 @@ QVariant DbQuery::Value(int row, int column) const {
     switch (cell.type) {
     case SQLITE_INTEGER: return QVariant(cell.integer);
     case SQLITE_FLOAT: return QVariant(cell.real);
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(bytes_.constData() + cell.offset, cell.size));
+    case SQLITE_TEXT: return QVariant(QString::fromUtf8(bytes_.constData() + cell.offset, cell.size));
     case SQLITE_BLOB: return QVariant(bytes_.mid(cell.offset, cell.size));
     default: return QVariant();
     }

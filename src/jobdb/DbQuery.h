@@ -74,8 +74,8 @@ private:
     // The rows in a compact form, row-major: a cell holds its engine type and its number, or
     // where its text (UTF-8) or bytes stand in `bytes_`. Values are made when they are read.
     struct Cell {
-        int type;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
-        int size;  // bytes of a text or blob
+        int type; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
+        int size; // bytes of a text or blob
         union {
             qint64 integer;
             double real;

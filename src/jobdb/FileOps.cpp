@@ -44,7 +44,8 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // Whether the descriptor's file is the one the path names now.
 bool NamesFile(const QString& path, int fd) {
-    struct stat byPath {}, byFd {};
+    struct stat byPath {
+    }, byFd{};
     return ::fstat(fd, &byFd) == 0 && ::stat(Native(path).constData(), &byPath) == 0 && SameFile(byPath, byFd);
 }
 
@@ -339,7 +340,8 @@ void RemoveStaleTempFiles(const QString& target) {
     const QFileInfo info(target);
     QDir dir(info.absolutePath());
     const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
-    for (const QString& name : dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System))
+    for (const QString& name :
+         dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System))
         dir.remove(name);
 }
 

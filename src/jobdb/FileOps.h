@@ -59,8 +59,7 @@ void CopyDescriptor(int in, int out);
 // Creates a new empty file "<dir>/<prefix><unique hex digits><suffix>" (mode 0600), atomically
 // reserved: no other caller gets the same name. Returns its full path. With `hold`, the new file
 // is held from its creation on (a cleanup in another process then knows it is in use).
-QString ReserveUniqueFile(const QString& dir, const QString& prefix, const QString& suffix,
-                          FileHold* hold = nullptr);
+QString ReserveUniqueFile(const QString& dir, const QString& prefix, const QString& suffix, FileHold* hold = nullptr);
 
 // Flushes a folder's entries (new names, renames) to the disk; best effort, because some file
 // systems refuse to sync a folder.
@@ -74,8 +73,7 @@ void CopyFileContents(const QString& from, const QString& to);
 // which is flushed to disk and then renamed over the target. The folder is flushed too.
 // With `newHold`, the temporary file is held before it is renamed into place, and the hold moves
 // to `newHold` once it is (releasing what `newHold` held before): the target is never free.
-void WriteFileAtomically(const QString& target, const std::function<void(int fd)>& write,
-                         FileHold* newHold = nullptr);
+void WriteFileAtomically(const QString& target, const std::function<void(int fd)>& write, FileHold* newHold = nullptr);
 
 // The file that `path` names once symbolic links are followed (absolute). Writing goes there, so
 // that a link stays a link and its target gets the content.

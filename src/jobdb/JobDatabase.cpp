@@ -111,8 +111,8 @@ QStringList HeaderQueryLines() {
 TJobDatabase::TJobDatabase(Prompts& prompts, TJobDatabaseHost& host, SettingsStore& settings)
     : UsersQuery(nullptr, {QStringLiteral("select * from users")}),
       ResultsQuery(nullptr, {QStringLiteral("select * from results")}),
-      PrufParamsQuery(nullptr, {QStringLiteral("select * from PrufParams")}),
-      HeadersQuery(nullptr, HeaderQueryLines()), prompts_(prompts), host_(host), settings_(settings) {}
+      PrufParamsQuery(nullptr, {QStringLiteral("select * from PrufParams")}), HeadersQuery(nullptr, HeaderQueryLines()),
+      prompts_(prompts), host_(host), settings_(settings) {}
 
 TJobDatabase::~TJobDatabase() { CloseConnection(); }
 
@@ -198,8 +198,8 @@ void TJobDatabase::OpenSteps(const QString& name, TOpenMode mode) {
     host_.CaptionChanged(Caption());
     switch (mode) {
     case omCreate:
-        workFileName_ = FileOps::ReserveUniqueFile(Paths::TempDir(), QStringLiteral("TV"), QStringLiteral(".tmp"),
-                                                   &workHold_);
+        workFileName_ =
+            FileOps::ReserveUniqueFile(Paths::TempDir(), QStringLiteral("TV"), QStringLiteral(".tmp"), &workHold_);
         SetDatabaseState(jsNew);
         Connect();
         SchemaScripts::CreateSchema(*command_, prompts_);
@@ -211,8 +211,8 @@ void TJobDatabase::OpenSteps(const QString& name, TOpenMode mode) {
         // a file another program holds cannot be opened.
         TakeHold();
         FileOps::RemoveStaleTempFiles(FileOps::ResolveLinks(fileName_));
-        workFileName_ = FileOps::ReserveUniqueFile(Paths::TempDir(), QStringLiteral("TV"), QStringLiteral(".tmp"),
-                                                   &workHold_);
+        workFileName_ =
+            FileOps::ReserveUniqueFile(Paths::TempDir(), QStringLiteral("TV"), QStringLiteral(".tmp"), &workHold_);
         FileOps::CopyFileContents(fileName_, workFileName_);
         try {
             Connect();

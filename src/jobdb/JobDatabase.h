@@ -118,10 +118,10 @@ public:
     DbConnection* Connection() const { return connection_.get(); }
     DbCommand* Command() const { return command_.get(); }
     // The window's queries, opened with the database.
-    DbQuery UsersQuery;     // "select * from users"
-    DbQuery ResultsQuery;   // "select * from results"
+    DbQuery UsersQuery;      // "select * from users"
+    DbQuery ResultsQuery;    // "select * from results"
     DbQuery PrufParamsQuery; // "select * from PrufParams"
-    DbQuery HeadersQuery;   // HeaderQueryLines()
+    DbQuery HeadersQuery;    // HeaderQueryLines()
 
 private:
     void OpenSteps(const QString& name, TOpenMode mode);

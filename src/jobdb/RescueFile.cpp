@@ -59,12 +59,11 @@ QString RescueTimeText(const QDateTime& now, const QLocale& locale) {
         if (quoted || c != QLatin1Char('t'))
             timeFormat += c;
     }
-    return locale.toString(now, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
-                                    timeFormat.simplified());
+    return locale.toString(now, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + timeFormat.simplified());
 }
 
-QString WriteRescueFile(TStoreStatus& status, const TXxInformation& information, qsizetype index,
-                        const QString& folder, const QDateTime& now) {
+QString WriteRescueFile(TStoreStatus& status, const TXxInformation& information, qsizetype index, const QString& folder,
+                        const QDateTime& now) {
     const TXxTable& t = information.Tables(index);
     QString path;
     try {

@@ -27,8 +27,8 @@
 // Throws EAppError ("A biztonsági mentés nem írható: " and the reason) when the file cannot be
 // created or written whole (a full or read-only folder); the reserved file is then removed, so
 // that no empty or cut file looks like a rescued series.
-QString WriteRescueFile(TStoreStatus& status, const TXxInformation& information, qsizetype index,
-                        const QString& folder, const QDateTime& now);
+QString WriteRescueFile(TStoreStatus& status, const TXxInformation& information, qsizetype index, const QString& folder,
+                        const QDateTime& now);
 
 // "Time" of a rescue file: the user's short date and long time format, without the time zone.
 QString RescueTimeText(const QDateTime& now, const QLocale& locale = QLocale::system());

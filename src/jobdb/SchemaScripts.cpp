@@ -18,9 +18,9 @@ const QString kUpgradeQuestion =
     QStringLiteral("Ezek az adatok nem a Tamvik 2.2- vel lettek létrehozva. Akarja az adatokat átalakítani?");
 
 // The test kind that new job databases have and the 2.200 upgrade script does not add.
-const QString kTestKind48 = QStringLiteral(
-    "insert into PrufParams (param_id, m_param_id, g_param_id, prufung, leitung) values (48, '8', '6', "
-    "'Veszteség mérés földgáz 4', 'Gázvezeték');");
+const QString kTestKind48 =
+    QStringLiteral("insert into PrufParams (param_id, m_param_id, g_param_id, prufung, leitung) values (48, '8', '6', "
+                   "'Veszteség mérés földgáz 4', 'Gázvezeték');");
 
 // What the upgrade scripts add, by the version prefix that has it: the headers columns (each
 // filled in every row) and the test kinds.
@@ -76,9 +76,7 @@ QString LoadScript(const char* resource) {
     return QString::fromUtf8(file.readAll());
 }
 
-void CreateSchema(DbCommand& command, Prompts& prompts) {
-    RunSqlScript(command, prompts, LoadScript(CreationScript));
-}
+void CreateSchema(DbCommand& command, Prompts& prompts) { RunSqlScript(command, prompts, LoadScript(CreationScript)); }
 
 QStringList MissingContent(DbConnection& connection, const char* prefix) {
     QStringList missing;

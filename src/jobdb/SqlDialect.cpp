@@ -3,9 +3,9 @@
 #include <QCollator>
 #include <QDate>
 #include <QLocale>
-#include <QVarLengthArray>
 #include <QSet>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -59,8 +59,7 @@ std::optional<std::vector<Token>> Tokenize(const QString& sql) {
             kind = Kind::Word;
         } else if (c.isDigit() || (c == '.' && i + 1 < n && sql[i + 1].isDigit())) {
             while (end < n && (sql[end].isLetterOrNumber() || sql[end] == '.' ||
-                               ((sql[end] == '+' || sql[end] == '-') &&
-                                (sql[end - 1] == 'e' || sql[end - 1] == 'E'))))
+                               ((sql[end] == '+' || sql[end] == '-') && (sql[end - 1] == 'e' || sql[end - 1] == 'E'))))
                 ++end;
             kind = Kind::Number;
         } else if (c == '\'') {
@@ -105,15 +104,14 @@ std::optional<std::vector<Token>> Tokenize(const QString& sql) {
 // Words that end an operand of "+": clause words and operators of lower precedence.
 bool IsBoundaryWord(const QString& word) {
     static const QSet<QString> words = {
-        "select", "from",   "where",  "and",    "or",     "not",    "as",      "on",
-        "is",     "in",     "like",   "between", "case",  "when",   "then",    "else",
-        "end",    "by",     "order",  "group",  "having", "set",    "values",  "into",
-        "update", "delete", "insert", "distinct", "all",  "union",  "join",    "left",
-        "right",  "inner",  "outer",  "cross",  "escape", "collate", "asc",    "desc",
-        "limit",  "offset", "exists", "glob",   "regexp", "match",  "isnull",  "notnull",
-        "default", "top",   "with",   "except", "intersect", "natural", "using", "table",
-        "create", "alter",  "add",    "column", "constraint", "primary", "foreign",
-        "references", "key", "if",    "drop",   "index",  "unique", "check",   "returning"};
+        "select",     "from",    "where",   "and",     "or",     "not",    "as",         "on",        "is",
+        "in",         "like",    "between", "case",    "when",   "then",   "else",       "end",       "by",
+        "order",      "group",   "having",  "set",     "values", "into",   "update",     "delete",    "insert",
+        "distinct",   "all",     "union",   "join",    "left",   "right",  "inner",      "outer",     "cross",
+        "escape",     "collate", "asc",     "desc",    "limit",  "offset", "exists",     "glob",      "regexp",
+        "match",      "isnull",  "notnull", "default", "top",    "with",   "except",     "intersect", "natural",
+        "using",      "table",   "create",  "alter",   "add",    "column", "constraint", "primary",   "foreign",
+        "references", "key",     "if",      "drop",    "index",  "unique", "check",      "returning"};
     return words.contains(word.toLower());
 }
 
@@ -259,14 +257,22 @@ struct TypeMapping {
     const char* type;
 };
 constexpr TypeMapping kTypes[] = {
-    {"guid", "TEXT COLLATE NOCASE"},  {"varchar", "TEXT COLLATE NOCASE"},
-    {"char", "TEXT COLLATE NOCASE"},  {"text", "TEXT COLLATE NOCASE"},
-    {"memo", "TEXT COLLATE NOCASE"},  {"long", "INTEGER"},
-    {"short", "INTEGER"},             {"byte", "INTEGER"},
-    {"integer", "INTEGER"},           {"int", "INTEGER"},
-    {"single", "REAL"},               {"double", "REAL"},
-    {"float", "REAL"},                {"real", "REAL"},
-    {"datetime", "REAL"},             {"time", "REAL"},
+    {"guid", "TEXT COLLATE NOCASE"},
+    {"varchar", "TEXT COLLATE NOCASE"},
+    {"char", "TEXT COLLATE NOCASE"},
+    {"text", "TEXT COLLATE NOCASE"},
+    {"memo", "TEXT COLLATE NOCASE"},
+    {"long", "INTEGER"},
+    {"short", "INTEGER"},
+    {"byte", "INTEGER"},
+    {"integer", "INTEGER"},
+    {"int", "INTEGER"},
+    {"single", "REAL"},
+    {"double", "REAL"},
+    {"float", "REAL"},
+    {"real", "REAL"},
+    {"datetime", "REAL"},
+    {"time", "REAL"},
     {"date", "REAL"},
 };
 
@@ -694,10 +700,10 @@ QString Translate(const QString& sql) {
 }
 
 void RegisterFunctions(sqlite3* db) {
-    sqlite3_create_function_v2(db, "tv_plus", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               PlusFunction, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "datevalue", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               DateValueFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tv_plus", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, PlusFunction, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "datevalue", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, DateValueFunction,
+                               nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(db, HungarianCollation, SQLITE_UTF8, new HungarianOrder, HungarianCompare,
                                 DeleteHungarianOrder);
 }

@@ -71,8 +71,7 @@ qint64 IntervalSeconds(const TXxTable& t) { return TextConversions::RoundedDecim
 
 int UnitCode(char code) {
     if (code < '0' || code > '9')
-        throw EConvertError(
-            QStringLiteral("'%1' is not a valid integer value").arg(QLatin1Char(code)));
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(QLatin1Char(code)));
     return code - '0';
 }
 
@@ -81,8 +80,7 @@ bool IsVacuumMode(char masTP) { return masTP == 'A' || masTP == 'D'; }
 
 // ---- Storing
 
-TTransferStore::TTransferStore(std::function<TStoreTarget*()> activeTarget)
-    : activeTarget_(std::move(activeTarget)) {}
+TTransferStore::TTransferStore(std::function<TStoreTarget*()> activeTarget) : activeTarget_(std::move(activeTarget)) {}
 
 TTransferStore::TTransferStore(TStoreTarget& target) : activeTarget_([&target] { return &target; }) {}
 
@@ -226,9 +224,8 @@ void TTransferStore::StoreTransfer(TStoreStatus& status, TXxInformation& informa
     if (StoreIncomplete()) {
         status.AddLogLine(QStringLiteral("  VIGYÁZAT! egyes adatokat nem lehetett menteni."));
         status.SetLineIcon(kIconFailed);
-        status.AddLogLine(
-            QStringLiteral("  FONTOS: Figyeljen az [%1] mérési sor(ok)ra az átviteli jegyzokönyvben.")
-                .arg(failedSeriesList));
+        status.AddLogLine(QStringLiteral("  FONTOS: Figyeljen az [%1] mérési sor(ok)ra az átviteli jegyzokönyvben.")
+                              .arg(failedSeriesList));
         status.SetLineIcon(kIconFailed);
     }
     status.SetProgress(0);

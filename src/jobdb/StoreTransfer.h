@@ -54,18 +54,18 @@ private:
 
 // The statements sent to the engine, exactly as written.
 namespace StoreStatements {
-inline const QString TestKindLookup = QStringLiteral(
-    "Select param_id from prufParams where m_param_id=:m_param_id and g_param_id=:g_param_id");
-inline const QString HeaderInsert = QStringLiteral(
-    "insert into headers (head_date, user_id, param_id, time_soll, time_ist, press_soll, "
-    "lost_quant, tunit_id, punit_id, line1, line2, line3, line4, project_number, RDM, RLaenge, "
-    "WRefill, PKritIST, PKritSOLL) values (:date, '{00000000-0000-0000-0000-000000000000}', "
-    ":param_id, :time_soll, :time_ist, :press_soll, :lost_quant, :tunit_id, :punit_id, :line1, "
-    ":line2, :line3, :line4, :project_number, :RDM,:RLaenge, :WRefill, :PKritIST, :PKritSOLL)");
+inline const QString TestKindLookup =
+    QStringLiteral("Select param_id from prufParams where m_param_id=:m_param_id and g_param_id=:g_param_id");
+inline const QString HeaderInsert =
+    QStringLiteral("insert into headers (head_date, user_id, param_id, time_soll, time_ist, press_soll, "
+                   "lost_quant, tunit_id, punit_id, line1, line2, line3, line4, project_number, RDM, RLaenge, "
+                   "WRefill, PKritIST, PKritSOLL) values (:date, '{00000000-0000-0000-0000-000000000000}', "
+                   ":param_id, :time_soll, :time_ist, :press_soll, :lost_quant, :tunit_id, :punit_id, :line1, "
+                   ":line2, :line3, :line4, :project_number, :RDM,:RLaenge, :WRefill, :PKritIST, :PKritSOLL)");
 inline const QString KeyReadBack = QStringLiteral("select @@identity");
-inline const QString SampleInsert = QStringLiteral(
-    "insert into data (header_id, time_value, press_value, temp_value) values (:header_id, "
-    ":time_value, :press_value, :temp_value)");
+inline const QString SampleInsert =
+    QStringLiteral("insert into data (header_id, time_value, press_value, temp_value) values (:header_id, "
+                   ":time_value, :press_value, :temp_value)");
 } // namespace StoreStatements
 
 // The values of a series computed for its headers row; each throws EConvertError when a text
@@ -129,8 +129,7 @@ public:
 private:
     // Writes the rescue file of a failed series and logs its path, or, when it cannot be
     // written, logs the reason as a failed line.
-    void RescueSeries(TStoreStatus& status, const TXxInformation& information, qsizetype index,
-                      const QString& folder);
+    void RescueSeries(TStoreStatus& status, const TXxInformation& information, qsizetype index, const QString& folder);
 
     std::function<TStoreTarget*()> activeTarget_;
     std::atomic<bool> storeIncomplete_{false};

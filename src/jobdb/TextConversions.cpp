@@ -11,13 +11,11 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void FailInteger(const QByteArray& text) {
-    throw EConvertError(
-        QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text)));
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text)));
 }
 
 [[noreturn]] void FailDecimal(const QByteArray& text) {
-    throw EConvertError(
-        QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromLatin1(text)));
+    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromLatin1(text)));
 }
 
 // The parts of a decimal text, located by a strict scan (positions into the text, so that the

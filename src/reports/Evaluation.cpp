@@ -96,8 +96,8 @@ TAdaptationTime AdaptationTimeClass(int AnpasszeitSOLL) {
 
 TUsabilityTexts UsabilityCheckTexts(bool EvaluationEnabled, double lost_quant) {
     if (EvaluationEnabled)
-        return {SelectLossClassText(UsabilityClasses(), lost_quant), QString(),
-                QStringLiteral(" (Pb < 30 mbar)"), false};
+        return {SelectLossClassText(UsabilityClasses(), lost_quant), QString(), QStringLiteral(" (Pb < 30 mbar)"),
+                false};
     return {QStringLiteral("Nincs értékelés - lásd a megjegyzést"),
             QStringLiteral("Megjegyzés: A mért szivárgás mennyiség kiértékeléséhez kérdezze meg a "
                            "Gázszolgáltatóját"),

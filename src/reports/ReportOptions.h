@@ -11,10 +11,10 @@ struct TReportOptions {
 
 namespace ReportOptionKeys {
 inline constexpr int MaxLength = 24;
-QString Section();      // "Ident"
-QString Text1();        // "Text1"
-QString Text2();        // "Text2"
-QString Tester();       // "Vizsgáló személy"
+QString Section(); // "Ident"
+QString Text1();   // "Text1"
+QString Text2();   // "Text2"
+QString Tester();  // "Vizsgáló személy"
 } // namespace ReportOptionKeys
 
 // Reads the three texts, each cut to its first 24 characters, a missing key giving its default

@@ -43,9 +43,7 @@ TSeriesEvaluation EvaluateSeries(DbConnection& connection, qint64 header_id, boo
 
     switch (e.ReportKind) {
     case rkStandard:
-    case rkDrainAir:
-        e.BeginEnd = SeriesBeginEnd(OrderedSamples(connection, header_id));
-        break;
+    case rkDrainAir: e.BeginEnd = SeriesBeginEnd(OrderedSamples(connection, header_id)); break;
     case rkTightnessG600:
         e.Adaptation = AdaptationTimeClass(header.FieldByName(QStringLiteral("AnpasszeitSOLL")).toInt());
         e.BeginEnd = SeriesBeginEnd(OrderedSamples(connection, header_id));
@@ -64,8 +62,7 @@ TSeriesEvaluation EvaluateSeries(DbConnection& connection, qint64 header_id, boo
         break;
     }
     case rkDeviceTest:
-    case rkDrainWater:
-        break;
+    case rkDrainWater: break;
     }
     e.vac_typeoftest = TestMethodCode(e.param_id, press_soll);
     e.Show_pipelength = Show_pipelength(e.param_id);

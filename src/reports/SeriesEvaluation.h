@@ -15,11 +15,11 @@ struct TSeriesEvaluation {
     TReportKind ReportKind = rkStandard;
     bool EvaluationEnabled = true;
 
-    std::optional<TBeginEnd> BeginEnd; // kinds 0, 3 and 6
-    QString LQText;                    // kinds 1 and 5
-    std::optional<QString> lq;         // kinds 1 and 5
-    QString OBText;                    // kind 5
-    QString Norm;                      // kind 5
+    std::optional<TBeginEnd> BeginEnd;          // kinds 0, 3 and 6
+    QString LQText;                             // kinds 1 and 5
+    std::optional<QString> lq;                  // kinds 1 and 5
+    QString OBText;                             // kind 5
+    QString Norm;                               // kind 5
     std::optional<bool> Memo_Bewertung_visible; // kind 5
     QString vac_typeoftest;
     bool Show_pipelength = true;
@@ -33,5 +33,4 @@ struct TSeriesEvaluation {
 // Evaluates the series `header_id`. `evaluationEnabled` is the flag the report window carries
 // from the series it showed before (true for a new window); only the usability checks change it.
 // Throws EDbError for an unknown header and for a database without the columns a kind needs.
-TSeriesEvaluation EvaluateSeries(DbConnection& connection, qint64 header_id,
-                                 bool evaluationEnabled = true);
+TSeriesEvaluation EvaluateSeries(DbConnection& connection, qint64 header_id, bool evaluationEnabled = true);

@@ -76,7 +76,8 @@ TSeriesReport::TSeriesReport(DbConnection& connection, qint64 header_id, bool ev
     : evaluation_(EvaluateSeries(connection, header_id, evaluationEnabled)),
       header_(&connection, SeriesHeaderQueryLines()),
       data_(&connection, {QStringLiteral("select * from data where header_id=:header_id order by time_value")}),
-      headerSource_(header_), dataSource_(data_), layout_(TReportLayout::Load(ReportLayoutFile(evaluation_.ReportKind))) {
+      headerSource_(header_), dataSource_(data_),
+      layout_(TReportLayout::Load(ReportLayoutFile(evaluation_.ReportKind))) {
     header_.SetParam(QStringLiteral("header_id"), header_id);
     header_.Open();
     data_.SetParam(QStringLiteral("header_id"), header_id);

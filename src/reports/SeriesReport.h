@@ -40,8 +40,7 @@ public:
     // Supplies the variables to `store`, builds the report.
     TPreparedReport Build(const TReportOptions& options, TReportVariables& store,
                           std::function<void(const QString&)> onBandStart = {},
-                          std::function<void(int)> onPageCompleted = {},
-                          std::function<QDateTime()> clock = {});
+                          std::function<void(int)> onPageCompleted = {}, std::function<QDateTime()> clock = {});
 
 private:
     TSeriesEvaluation evaluation_;

@@ -37,9 +37,7 @@ QString CheckSystemTime(int remaining) {
     return QString::fromUtf8("Ido az ablak  automatikus bezárásáig: ") + QString::number(remaining) +
            QStringLiteral(" sec.");
 }
-QString AfterCheckSystemTime(int remaining) {
-    return QString::fromUtf8("Automatikus indítás: %1 sec.").arg(remaining);
-}
+QString AfterCheckSystemTime(int remaining) { return QString::fromUtf8("Automatikus indítás: %1 sec.").arg(remaining); }
 QString BeforeSendToDevice(int remaining) {
     return QString::fromUtf8("Automatikus indítás: %1 másodperc").arg(remaining);
 }

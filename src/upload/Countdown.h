@@ -68,9 +68,9 @@ private:
 
 // The texts of the three countdown dialogs and the PC clock label.
 namespace CountdownTexts {
-QString CheckSystemTime(int remaining);       // "Ido az ablak  automatikus bezárásáig: 30 sec."
-QString AfterCheckSystemTime(int remaining);  // "Automatikus indítás: 30 sec."
-QString BeforeSendToDevice(int remaining);    // "Automatikus indítás: 30 másodperc"
+QString CheckSystemTime(int remaining);      // "Ido az ablak  automatikus bezárásáig: 30 sec."
+QString AfterCheckSystemTime(int remaining); // "Automatikus indítás: 30 sec."
+QString BeforeSendToDevice(int remaining);   // "Automatikus indítás: 30 másodperc"
 // The PC date and time as the dialogs show it: "dd.mm.yyyy - hh:nn".
 QString ClockText(const QDateTime& now);
 } // namespace CountdownTexts

@@ -3,9 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-QString TSystemProgramLauncher::FindExecutable(const QString& name) {
-    return QStandardPaths::findExecutable(name);
-}
+QString TSystemProgramLauncher::FindExecutable(const QString& name) { return QStandardPaths::findExecutable(name); }
 
 bool TSystemProgramLauncher::StartDetached(const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);
@@ -42,8 +40,8 @@ int Open(TProgramLauncher& launcher) {
 }
 
 QString ErrorMessage(int code) {
-    return QString::fromUtf8("A WINDOWS-rendszervezérlo indításakor hiba történt (Code ") +
-           QString::number(code) + QStringLiteral(").") + QLatin1Char('\n') +
+    return QString::fromUtf8("A WINDOWS-rendszervezérlo indításakor hiba történt (Code ") + QString::number(code) +
+           QStringLiteral(").") + QLatin1Char('\n') +
            QString::fromUtf8("A vezérlopult 'Dátum/ido' menüben állítsa be a rendszeridot.");
 }
 } // namespace DateTimeSettings

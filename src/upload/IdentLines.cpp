@@ -14,17 +14,14 @@ QString Limited(const QString& line) { return line.left(MaxLength); }
 
 QDateTime SentClock(const QDateTime& built) { return built.addSecs(ClockLeadSeconds); }
 
-std::unique_ptr<TXxInformation> SendInformation(const TLines& lines,
-                                                std::function<QDateTime()> clock) {
+std::unique_ptr<TXxInformation> SendInformation(const TLines& lines, std::function<QDateTime()> clock) {
     auto info = std::make_unique<TXxInformation>();
     info->BlockCount = 1;
     QByteArray* targets[Count] = {&info->Line1, &info->Line2, &info->Line3, &info->Line4};
     for (int i = 0; i < Count; ++i)
         *targets[i] = EncodeWin1250(Limited(lines[size_t(i)]));
     info->DeviceNumber = 0;
-    info->DeviceTimeSource = [clock = std::move(clock)] {
-        return DateTimeValue::FromDateTime(SentClock(clock()));
-    };
+    info->DeviceTimeSource = [clock = std::move(clock)] { return DateTimeValue::FromDateTime(SentClock(clock())); };
     return info;
 }
 QString Section() { return QStringLiteral("Ident"); }

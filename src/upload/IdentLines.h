@@ -30,8 +30,7 @@ QDateTime SentClock(const QDateTime& built);
 // The transfer of a send: one block, the lines (Windows-1250, as the instrument holds text),
 // device number 0, and the clock value read from `clock` when the block is built for sending,
 // plus the lead. `clock` is called on the transfer thread.
-std::unique_ptr<TXxInformation> SendInformation(const TLines& lines,
-                                                std::function<QDateTime()> clock);
+std::unique_ptr<TXxInformation> SendInformation(const TLines& lines, std::function<QDateTime()> clock);
 
 // Section "Ident", keys "Line1" to "Line4".
 QString Section();

@@ -17,8 +17,7 @@ bool IsJobDatabaseFile(const QString& path) {
     try {
         DbConnection connection(copy);
         for (const char* table : {"SysInfo", "users", "results", "PrufParams", "headers", "data"})
-            connection.SelectValue(
-                QStringLiteral("select 1 from %1 where 0").arg(QLatin1String(table)));
+            connection.SelectValue(QStringLiteral("select 1 from %1 where 0").arg(QLatin1String(table)));
         return true;
     } catch (const EDbError&) {
         return false;

@@ -46,8 +46,7 @@ public:
 struct TDemoInstruments {
     TManualLinkClock Clock;
     TSimScenario Scenario = LoadScenarioFile(QStringLiteral(":/demo/scenario.json"));
-    std::shared_ptr<TInstrumentSimulator> Simulator =
-        std::make_shared<TInstrumentSimulator>(Scenario.Image());
+    std::shared_ptr<TInstrumentSimulator> Simulator = std::make_shared<TInstrumentSimulator>(Scenario.Image());
     std::unique_ptr<TD2XXUnit> Unit;
 
     explicit TDemoInstruments(int count = 1) {
@@ -125,8 +124,7 @@ TEST_F(GetDataTest, WithoutAWindowNewCreatesOneAndGoesOn) {
     LetCountdownsRunOut(driver);
     form.Action(CommandId::GetData)->trigger();
     ASSERT_TRUE(WaitEnded());
-    EXPECT_EQ(driver.Seen,
-              QStringList({"OpenBaseTrasferForm", "CheckSystemTime", "AfterCheckSystemTime"}));
+    EXPECT_EQ(driver.Seen, QStringList({"OpenBaseTrasferForm", "CheckSystemTime", "AfterCheckSystemTime"}));
     EXPECT_EQ(form.ChildWindows().size(), 1);
     EXPECT_EQ(StoredSeries(), int(instruments.Scenario.Information->TableCount()));
 }
@@ -147,11 +145,7 @@ TEST_F(GetDataTest, CommandEndsWithoutTransfer) {
         {"QuestionCancelled", 1, false, {{"OpenBaseTrasferForm", "BitBtn1"}}, {}},
         {"NoInstrument", 0, true, {}, {notFound}},
         {"ClockDialogQuit", 1, true, {{"CheckSystemTime", "AbbruchBtn"}}, {}},
-        {"StartDialogQuit",
-         1,
-         true,
-         {{"CheckSystemTime", "WeiterBTN"}, {"AfterCheckSystemTime", "AbbruchBtn"}},
-         {}},
+        {"StartDialogQuit", 1, true, {{"CheckSystemTime", "WeiterBTN"}, {"AfterCheckSystemTime", "AbbruchBtn"}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,8 +48,7 @@ const CommandRow kCommandRows[] = {
     {"OptionsAction", "&Kisegíto információk...", "", "", 3134},
     {"EditAdressAction", "&Címjegyzék...", "", "Címjegyzék", 3111},
     {"AdressExportAction", "Címjegyzék importálása...", "", "", 3132},
-    {"HideTreeAction", "Könytárfa megtekintése/elrejtése", "", "Könytárfa megtekintése/elrejtése",
-     3116},
+    {"HideTreeAction", "Könytárfa megtekintése/elrejtése", "", "Könytárfa megtekintése/elrejtése", 3116},
     {"HelpAction", "Tartalom", "F1", "Tartalom", 0},
     {"ContexthilfeAction", "Segítség-Eszközök", "Shift+F1", "Segítség-Eszközök", 0},
     {"AboutAction", "Tamvik-ról...", "", "", 0},
@@ -71,9 +70,7 @@ protected:
     static QStringList EntryTexts(const QMenu* menu) {
         QStringList texts;
         for (const QAction* a : menu->actions())
-            texts << (a->isSeparator() ? QStringLiteral("-")
-                      : a->isVisible() ? a->text()
-                                       : '[' + a->text() + ']');
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->isVisible() ? a->text() : '[' + a->text() + ']');
         return texts;
     }
     QMenu* Menu(const QString& title) {
@@ -106,22 +103,19 @@ TEST_F(MainFormTest, MenusInTheirOrderWithTheHiddenRecentAnchor) {
     QStringList titles;
     for (QAction* a : form.menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{U("&Adatok"), U("Adatátvitel"), U("&Mérési adatok"),
-                                   U("&Jegyzokönyv"), U("&Eszközök"), U("&Ablak"), U("Segítség")}));
+    EXPECT_EQ(titles, (QStringList{U("&Adatok"), U("Adatátvitel"), U("&Mérési adatok"), U("&Jegyzokönyv"),
+                                   U("&Eszközök"), U("&Ablak"), U("Segítség")}));
     EXPECT_EQ(EntryTexts(Menu(U("&Adatok"))),
-              (QStringList{U("&Új..."), U("&Megnyitás..."), U("M&entés"), U("Mentés másként..."),
-                           "-", U("[Elozmények menü]"), U("&Befejezés")}));
+              (QStringList{U("&Új..."), U("&Megnyitás..."), U("M&entés"), U("Mentés másként..."), "-",
+                           U("[Elozmények menü]"), U("&Befejezés")}));
     EXPECT_EQ(EntryTexts(Menu(U("Adatátvitel"))),
               (QStringList{U("&RO Zaruzor IREból..."), U("&RO Zaruzor IREhoz...")}));
-    EXPECT_EQ(EntryTexts(Menu(U("&Mérési adatok"))),
-              (QStringList{U("&Szerkesztés..."), U("&Törlés")}));
+    EXPECT_EQ(EntryTexts(Menu(U("&Mérési adatok"))), (QStringList{U("&Szerkesztés..."), U("&Törlés")}));
     EXPECT_EQ(EntryTexts(Menu(U("&Jegyzokönyv"))),
-              (QStringList{U("&Teljes áttekintés..."), U("&Grafikus-Vizsgálat..."),
-                           U("Grafikus-Jegyzokönyv..."), "-", U("&Kisegíto információk...")}));
-    EXPECT_EQ(EntryTexts(Menu(U("&Eszközök"))),
-              (QStringList{U("&Címjegyzék..."), U("Címjegyzék importálása...")}));
-    EXPECT_EQ(EntryTexts(Menu(U("&Ablak"))),
-              (QStringList{"-", "-", U("Könytárfa megtekintése/elrejtése")}));
+              (QStringList{U("&Teljes áttekintés..."), U("&Grafikus-Vizsgálat..."), U("Grafikus-Jegyzokönyv..."), "-",
+                           U("&Kisegíto információk...")}));
+    EXPECT_EQ(EntryTexts(Menu(U("&Eszközök"))), (QStringList{U("&Címjegyzék..."), U("Címjegyzék importálása...")}));
+    EXPECT_EQ(EntryTexts(Menu(U("&Ablak"))), (QStringList{"-", "-", U("Könytárfa megtekintése/elrejtése")}));
     EXPECT_EQ(EntryTexts(Menu(U("Segítség"))),
               (QStringList{U("Tartalom"), U("Segítség-Eszközök"), "-", U("Tamvik-ról...")}));
     // The report menu's title is the report command.
@@ -143,13 +137,11 @@ TEST_F(MainFormTest, ToolbarButtonsInOrderWithTheCommandHintsAsToolTips) {
         EXPECT_FALSE(button->toolTip().isEmpty()) << a->objectName().toStdString();
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
     }
-    EXPECT_EQ(order, (QStringList{"CreateNewAction", "OpenDatabaseAction", "SaveDatabaseAction", "-",
-                                  "GetDataAction", "-", "EditHeaderAction", "DeleteHeaderAction",
-                                  "-", "HeadersReportAction", "-", "GraphicAction",
-                                  "CompositeGraphicsAction", "-", "EditAdressAction", "-",
+    EXPECT_EQ(order, (QStringList{"CreateNewAction", "OpenDatabaseAction", "SaveDatabaseAction", "-", "GetDataAction",
+                                  "-", "EditHeaderAction", "DeleteHeaderAction", "-", "HeadersReportAction", "-",
+                                  "GraphicAction", "CompositeGraphicsAction", "-", "EditAdressAction", "-",
                                   "HideTreeAction", "-", "ContexthilfeAction"}));
-    EXPECT_EQ(bar->widgetForAction(form.Action(CommandId::CreateNew))->toolTip(),
-              U("Új adatbank létrehozása"));
+    EXPECT_EQ(bar->widgetForAction(form.Action(CommandId::CreateNew))->toolTip(), U("Új adatbank létrehozása"));
 }
 
 namespace {
@@ -171,8 +163,7 @@ ActiveChildState Rows(QString mode, int kind, bool multi = false, bool modified 
     return s;
 }
 
-ActionStates Enabled(bool edit, bool del, bool overview, bool graphic, bool composite,
-                     bool save = false) {
+ActionStates Enabled(bool edit, bool del, bool overview, bool graphic, bool composite, bool save = false) {
     ActionStates a;
     a.editHeader = edit;
     a.deleteHeader = del;
@@ -190,10 +181,20 @@ ActionStates Enabled(bool edit, bool del, bool overview, bool graphic, bool comp
 
 const EnablingCase kEnablingCases[] = {
     {"no window", false, {}, ActionStates{}},
-    {"window without rows", true, [] { ActiveChildState s; s.treeVisible = true; return s; }(),
+    {"window without rows", true,
+     [] {
+         ActiveChildState s;
+         s.treeVisible = true;
+         return s;
+     }(),
      Enabled(false, false, false, false, false)},
     {"window without rows, modified", true,
-     [] { ActiveChildState s; s.modified = true; s.treeVisible = true; return s; }(),
+     [] {
+         ActiveChildState s;
+         s.modified = true;
+         s.treeVisible = true;
+         return s;
+     }(),
      Enabled(false, false, false, false, false, true)},
     {"ordinary series", true, Rows("1", 3), Enabled(true, true, true, true, true)},
     {"mode 6", true, Rows("6", 3), Enabled(true, true, true, false, true)},
@@ -203,8 +204,7 @@ const EnablingCase kEnablingCases[] = {
     {"kind 40", true, Rows("2", 40), Enabled(true, true, true, false, true)},
     {"kind 41", true, Rows("2", 41), Enabled(true, true, true, true, true)},
     {"two rows selected", true, Rows("1", 3, true), Enabled(false, true, true, false, false)},
-    {"two rows, mode 6, modified", true, Rows("6", 40, true, true),
-     Enabled(false, true, true, false, false, true)},
+    {"two rows, mode 6, modified", true, Rows("6", 40, true, true), Enabled(false, true, true, false, false, true)},
 };
 
 class EnablingTable : public ::testing::TestWithParam<EnablingCase> {};
@@ -239,22 +239,20 @@ TEST_P(EnablingTable, MainWindowCommandsFollowTheActiveWindow) {
     EXPECT_EQ(form.Action(CommandId::SaveAs)->isEnabled(), e.saveAs);
     EXPECT_EQ(form.Action(CommandId::AdressExport)->isEnabled(), e.adressExport);
     // The rest are always enabled.
-    for (CommandId id : {CommandId::CreateNew, CommandId::OpenDatabase, CommandId::GetData,
-                         CommandId::Ident, CommandId::Options, CommandId::EditAdress,
-                         CommandId::Help, CommandId::Contexthilfe, CommandId::About,
-                         CommandId::Exit}) {
+    for (CommandId id :
+         {CommandId::CreateNew, CommandId::OpenDatabase, CommandId::GetData, CommandId::Ident, CommandId::Options,
+          CommandId::EditAdress, CommandId::Help, CommandId::Contexthilfe, CommandId::About, CommandId::Exit}) {
         EXPECT_TRUE(form.Action(id)->isEnabled());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EnablingTable, ::testing::ValuesIn(kEnablingCases),
-                         [](const auto& info) {
-                             QString n = QString::fromLatin1(info.param.what);
-                             for (QChar& ch : n)
-                                 if (!ch.isLetterOrNumber())
-                                     ch = '_';
-                             return n.toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, EnablingTable, ::testing::ValuesIn(kEnablingCases), [](const auto& info) {
+    QString n = QString::fromLatin1(info.param.what);
+    for (QChar& ch : n)
+        if (!ch.isLetterOrNumber())
+            ch = '_';
+    return n.toStdString();
+});
 
 TEST_F(MainFormTest, TreeButtonTogglesTheActiveWindowsTreeAndFollowsIt) {
     FakeChildWindow* child = AddChild();
@@ -326,8 +324,8 @@ TEST(MainFormLayout, SizePlaceAndMaximisedStateAreKeptAcrossStarts) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return third.isMaximized(); }, 5000));
     third.showNormal();
     EXPECT_TRUE(QTest::qWaitFor([&] { return third.geometry() == normal; }, 5000))
-        << third.geometry().x() << "," << third.geometry().y() << " " << third.geometry().width()
-        << "x" << third.geometry().height();
+        << third.geometry().x() << "," << third.geometry().y() << " " << third.geometry().width() << "x"
+        << third.geometry().height();
     // A job database window fills the frame's client area when it opens.
     auto* child = new FakeChildWindow;
     QMdiSubWindow* sub = third.AddChildWindow(child);

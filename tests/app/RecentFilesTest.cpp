@@ -1,7 +1,7 @@
 // The recent-file list: its order in the settings store, the entries the menu shows (skips,
 // numbering gaps, shortened captions) and the click on an entry.
-#include "FakeChildWindow.h"
 #include "app/RecentFiles.h"
+#include "FakeChildWindow.h"
 #include "app/ui/MainForm.h"
 #include "common/SettingsStore.h"
 #include "support/ScriptedPrompts.h"
@@ -9,8 +9,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 

@@ -24,7 +24,8 @@ namespace {
 using TStartupResult = TUniqueApplication::TStartupResult;
 
 QString TestServerName(const char* tag) {
-    return QDir::tempPath() + QStringLiteral("/tamvik-test-%1-%2").arg(QLatin1String(tag)).arg(QCoreApplication::applicationPid());
+    return QDir::tempPath() +
+           QStringLiteral("/tamvik-test-%1-%2").arg(QLatin1String(tag)).arg(QCoreApplication::applicationPid());
 }
 } // namespace
 
@@ -106,8 +107,7 @@ TEST(SingleInstance, StartWithoutASocketRunsTheProgramAndSaysWhy) {
     QTemporaryDir home, data;
     QDir(data.path()).mkpath(QString(150, QLatin1Char('r')));
     const QString runtime = data.filePath(QString(150, QLatin1Char('r')));
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString file = data.filePath("munka.tvd");
     ASSERT_EQ(QProcess::execute(QStringLiteral(TAMVIK_CLI_PATH), {"new", file}), 0);
 
@@ -120,14 +120,12 @@ TEST(SingleInstance, StartWithoutASocketRunsTheProgramAndSaysWhy) {
     program.start(QStringLiteral(TAMVIK_PROGRAM_PATH), {file});
     // The program runs with its window: the file of its command line is opened.
     SettingsStore settings(home.filePath("Tamvik.conf"));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return settings.HasValue(SettingsKeys::OpenedFiles, file); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings.HasValue(SettingsKeys::OpenedFiles, file); }, 20000));
     EXPECT_EQ(program.state(), QProcess::Running);
     const QString said = QString::fromLocal8Bit(program.readAllStandardError());
     const QStringList lines = said.split(QLatin1Char('\n')).filter(QRegularExpression("^Tamvik: "));
     ASSERT_EQ(lines.size(), 1) << said.toStdString();
-    EXPECT_TRUE(
-        lines[0].startsWith(QStringLiteral("Tamvik: no single-instance socket (") + runtime))
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Tamvik: no single-instance socket (") + runtime))
         << said.toStdString();
     program.kill();
     program.waitForFinished(20000);
@@ -186,8 +184,7 @@ TEST(SingleInstance, RunningProgramOpensTheFileOfALaterStart) {
     // A job database window of the running program holds the file: its entry among the opened
     // files appears.
     SettingsStore settings(home.filePath("Tamvik.conf"));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return settings.HasValue(SettingsKeys::OpenedFiles, file); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings.HasValue(SettingsKeys::OpenedFiles, file); }, 20000));
     EXPECT_EQ(running.state(), QProcess::Running);
     running.kill();
     running.waitForFinished(20000);

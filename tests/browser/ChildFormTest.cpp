@@ -27,8 +27,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString kOneDatabase = QString::fromUtf8(
-    "Figyelem! Mindig csak egy adat megnyitása \nlehetséges. Zárja be az aktuális adatot.");
+const QString kOneDatabase =
+    QString::fromUtf8("Figyelem! Mindig csak egy adat megnyitása \nlehetséges. Zárja be az aktuális adatot.");
 
 class ChildFormTest : public ::testing::Test {
 protected:
@@ -187,8 +187,7 @@ TEST_F(ChildFormTest, ClosingAsksAndDiscardingKeepsTheWorkingCopyAside) {
     form->MdiArea()->closeAllSubWindows();
     Settle();
     ASSERT_EQ(Children().size(), 1);
-    EXPECT_EQ(prompts.questions,
-              QStringList{QString::fromUtf8("Adatok Új adatbank 1 tárolása?")});
+    EXPECT_EQ(prompts.questions, QStringList{QString::fromUtf8("Adatok Új adatbank 1 tárolása?")});
 
     // No, then Yes: the changes are dropped, the working copy stays as ".TV~".
     prompts.answers = {Prompts::Answer::No, Prompts::Answer::Yes};
@@ -249,9 +248,8 @@ TEST_F(ChildFormTest, RestoreAfterAnUncleanEndReopensTheLeftWorkingCopies) {
 
     form->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Children().size() == 2; }, 5000));
-    EXPECT_EQ(prompts.messages,
-              QStringList{QString::fromUtf8("A program nem szabályosan volt bezárva. Adatok ujra "
-                                            "helyreállítva.")});
+    EXPECT_EQ(prompts.messages, QStringList{QString::fromUtf8("A program nem szabályosan volt bezárva. Adatok ujra "
+                                                              "helyreállítva.")});
     TChildForm* restored = nullptr;
     TChildForm* orphan = nullptr;
     for (TChildForm* c : Children())

@@ -51,7 +51,7 @@ TEST(SortOrderTest, ClicksOnTitles) {
     TSortMarkers withProject = initial;
     withProject.push_back({project, false});
     const Case cases[] = {
-        {initial, project, false, {{project, false}}},          // a new single sort column
+        {initial, project, false, {{project, false}}},           // a new single sort column
         {{{project, false}}, project, false, {{project, true}}}, // a click again turns it
         {{{project, true}}, project, false, {{project, false}}},
         {initial, date, false, {{date, true}}}, // sorted before among others: turned, alone

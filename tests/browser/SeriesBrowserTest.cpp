@@ -90,7 +90,8 @@ protected:
     void ClickTitle(const char* field, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         TSortHeaderView* header = child->Grid()->SortHeader();
         const int column = HeaderColumnIndex(QLatin1String(field));
-        const QPoint pos(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint pos(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                         header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, pos);
     }
     QString OrderLine() const { return child->Database().HeadersQuery.Lines()[HeaderQueryOrderLine]; }

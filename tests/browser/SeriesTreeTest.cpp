@@ -192,8 +192,7 @@ TEST_F(SeriesTreeTest, DraggingTheDayBeforeTheCustomerMakesDaysTheFirstLevel) {
     tree.SetOrder({tpDay, tpCustomer, tpProject});
     EXPECT_EQ(tree.TreeQuery.Lines()[0],
               "select  datevalue(head_date) as head_date, users.user_id , project_number, users.name ");
-    EXPECT_EQ(tree.TreeQuery.Lines()[4],
-              "group by  datevalue(head_date), users.user_id , project_number, users.name ");
+    EXPECT_EQ(tree.TreeQuery.Lines()[4], "group by  datevalue(head_date), users.user_id , project_number, users.name ");
     const TSeriesNode* chosen = tree.Rebuild(QString::number(current));
     EXPECT_EQ(Lines(), QStringList({"Összes", "  01.06.2011", "    Béla", "      X", "  02.05.2011", "    Béla",
                                     "      X", "    Anna", "      A-7", "Új adatok"}));

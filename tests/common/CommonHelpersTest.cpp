@@ -48,16 +48,13 @@ TEST(WindowSettings, SizesAndStatesRoundTripAndDamagedValuesReadAsNone) {
     SettingsStore store(dir.filePath("Tamvik.conf"));
     EXPECT_TRUE(WindowSettings::Sizes(store, WindowSettings::HeaderGridColumns).isEmpty());
     WindowSettings::SetSizes(store, WindowSettings::HeaderGridColumns, {120, 0, 64});
-    EXPECT_EQ(WindowSettings::Sizes(store, WindowSettings::HeaderGridColumns),
-              QList<int>({120, 0, 64}));
+    EXPECT_EQ(WindowSettings::Sizes(store, WindowSettings::HeaderGridColumns), QList<int>({120, 0, 64}));
     const QByteArray state("\x00\x01geometry\xff", 11);
     WindowSettings::SetState(store, WindowSettings::MainFormGeometry, state);
     EXPECT_EQ(WindowSettings::State(store, WindowSettings::MainFormGeometry), state);
 
     for (const char* damaged : {"120;x;64", "-4", "12.5", "1e3"}) {
-        store.SetValue(WindowSettings::Key, WindowSettings::SeriesTreeWidth,
-                       QString::fromLatin1(damaged));
-        EXPECT_TRUE(WindowSettings::Sizes(store, WindowSettings::SeriesTreeWidth).isEmpty())
-            << damaged;
+        store.SetValue(WindowSettings::Key, WindowSettings::SeriesTreeWidth, QString::fromLatin1(damaged));
+        EXPECT_TRUE(WindowSettings::Sizes(store, WindowSettings::SeriesTreeWidth).isEmpty()) << damaged;
     }
 }

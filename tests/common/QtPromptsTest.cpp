@@ -51,8 +51,7 @@ TEST(QtPrompts, QuestionsShowTheirIconAndHungarianButtons) {
     const QString question = QString::fromUtf8("Adatok a.tvd tárolása?");
 
     PressOnNextBox("&Nem", &icon, &message);
-    EXPECT_EQ(prompts.Ask(question, Prompts::Icon::Confirmation, Prompts::Buttons::YesNoCancel),
-              Prompts::Answer::No);
+    EXPECT_EQ(prompts.Ask(question, Prompts::Icon::Confirmation, Prompts::Buttons::YesNoCancel), Prompts::Answer::No);
     EXPECT_EQ(icon, QMessageBox::Question);
     EXPECT_EQ(message, question);
 
@@ -61,8 +60,7 @@ TEST(QtPrompts, QuestionsShowTheirIconAndHungarianButtons) {
               Prompts::Answer::Cancel);
 
     PressOnNextBox("&Igen", &icon, &message);
-    EXPECT_EQ(prompts.Ask(question, Prompts::Icon::Warning, Prompts::Buttons::YesNo),
-              Prompts::Answer::Yes);
+    EXPECT_EQ(prompts.Ask(question, Prompts::Icon::Warning, Prompts::Buttons::YesNo), Prompts::Answer::Yes);
     EXPECT_EQ(icon, QMessageBox::Warning);
 
     PressOnNextBox("OK", &icon, &message);

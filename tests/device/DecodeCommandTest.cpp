@@ -40,7 +40,8 @@ protected:
 
     static QByteArray SmallImage() {
         TXxInformation info;
-        info.Line1 = "\xFF" "Brekstal Kft.";
+        info.Line1 = "\xFF"
+                     "Brekstal Kft.";
         info.Line2 = "Szerel\xF5 \"B\" \\ 1";
         info.DeviceNumber = 42;
         TransferSamples::AddSeries(info, '1', '2', 2);
@@ -56,17 +57,17 @@ TEST_F(DecodeCommand, PrintsTheTransferAsJsonInTheModelsOrder) {
     const CliRun r = RunCli({"decode", Write(SmallImage())});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, QString());
-    const QString expected = QString::fromUtf8(
-        R"({"BlockCount": 1, "Line1": "Brekstal Kft.", "Line2": "Szerelő \"B\" \\ 1", )"
-        R"("Line3": "", "Line4": "", "DeviceNumber": 42, "Tables": [{"MasTP": "1", "GasTP": "2", )"
-        R"("Day": "08", "Month": "03", "Year": "05", "Hour": "14", "Minute": "05", )"
-        R"("Interval": "   1", "TimeSollHours": "26", "TimeSollMinutes": "30", )"
-        R"("TimeSollSeconds": "00", "PressSoll": "1.000", "LostQuant": "0.5", "PressUnit": "1", )"
-        R"("TempUnit": "0", "ProjectNumber": "Prőj 2005/17", "RDM": "  50", "RLaenge": " 12.5", )"
-        R"("WRefill": " 0.0", "PKritIST": "0.10", "PKritSOLL": "0.20", "TimeIstHours": "26", )"
-        R"("TimeIstMinutes": "31", "TimeIstSeconds": "07", "Values": [{"Press": "1.000", )"
-        R"("Temp": " 20.0"}, {"Press": "0.999", "Temp": " 20.1"}]}]})"
-        "\n");
+    const QString expected =
+        QString::fromUtf8(R"({"BlockCount": 1, "Line1": "Brekstal Kft.", "Line2": "Szerelő \"B\" \\ 1", )"
+                          R"("Line3": "", "Line4": "", "DeviceNumber": 42, "Tables": [{"MasTP": "1", "GasTP": "2", )"
+                          R"("Day": "08", "Month": "03", "Year": "05", "Hour": "14", "Minute": "05", )"
+                          R"("Interval": "   1", "TimeSollHours": "26", "TimeSollMinutes": "30", )"
+                          R"("TimeSollSeconds": "00", "PressSoll": "1.000", "LostQuant": "0.5", "PressUnit": "1", )"
+                          R"("TempUnit": "0", "ProjectNumber": "Prőj 2005/17", "RDM": "  50", "RLaenge": " 12.5", )"
+                          R"("WRefill": " 0.0", "PKritIST": "0.10", "PKritSOLL": "0.20", "TimeIstHours": "26", )"
+                          R"("TimeIstMinutes": "31", "TimeIstSeconds": "07", "Values": [{"Press": "1.000", )"
+                          R"("Temp": " 20.0"}, {"Press": "0.999", "Temp": " 20.1"}]}]})"
+                          "\n");
     EXPECT_EQ(r.out, expected);
 }
 
@@ -75,8 +76,7 @@ TEST_F(DecodeCommand, ACutImageFailsWithTheDecodersMessage) {
     const CliRun r = RunCli({"decode", Write(image.left(256 + 88 + 15))});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, QString());
-    EXPECT_EQ(r.err,
-              QStringLiteral("Adatátviteli hiba - keresse a szervízt (TXxValue@359: Stream read error)\n"));
+    EXPECT_EQ(r.err, QStringLiteral("Adatátviteli hiba - keresse a szervízt (TXxValue@359: Stream read error)\n"));
 }
 
 // A FIFO would keep the command waiting for a writer: the image commands read plain files only.

@@ -14,9 +14,7 @@ public:
         ++Listings;
         entries.insert(entries.end(), entries_.begin(), entries_.end());
     }
-    int Open(const QByteArray&, std::unique_ptr<TPortDevice>&) override {
-        return FT_DEVICE_NOT_FOUND;
-    }
+    int Open(const QByteArray&, std::unique_ptr<TPortDevice>&) override { return FT_DEVICE_NOT_FOUND; }
     int Listings = 0;
 
 private:
@@ -86,20 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  {{"0003", "0007"}}},
-        FindCase{"LowerCaseDescriptionMatches",
-                 {{FT_OK, "ZI0001", "ro-zaruzor ire"}},
-                 std::nullopt,
-                 1,
-                 "ZI0001",
-                 {}},
-        FindCase{"AppendedDescriptionDoesNot",
-                 {{FT_OK, "ZI0001", "RO-ZARUZOR IRE 2"}},
-                 std::nullopt,
-                 0,
-                 "",
-                 {}},
-        FindCase{
-            "OtherPrefixDoesNot", {{FT_OK, "ZA0001", "RO-ZARUZOR IRE"}}, std::nullopt, 0, "", {}},
+        FindCase{"LowerCaseDescriptionMatches", {{FT_OK, "ZI0001", "ro-zaruzor ire"}}, std::nullopt, 1, "ZI0001", {}},
+        FindCase{"AppendedDescriptionDoesNot", {{FT_OK, "ZI0001", "RO-ZARUZOR IRE 2"}}, std::nullopt, 0, "", {}},
+        FindCase{"OtherPrefixDoesNot", {{FT_OK, "ZA0001", "RO-ZARUZOR IRE"}}, std::nullopt, 0, "", {}},
         FindCase{"FailingIndexIsSkipped",
                  {{FT_DEVICE_NOT_OPENED, "", ""}, {FT_OK, "ZI0009", "RO-ZARUZOR IRE"}},
                  std::nullopt,

@@ -15,19 +15,14 @@ namespace {
 
 const QString Connect = QStringLiteral("Elérése RO Zaruzor IRE (Sorozatszám ZI0001)...");
 const QString Decoding = QStringLiteral("Adatok dekódolása");
-const QString Clock =
-    QStringLiteral("Dátum / ido- illesztés a RO ZARUZOR IRE készülékhez  08.03.25 - 14:05");
+const QString Clock = QStringLiteral("Dátum / ido- illesztés a RO ZARUZOR IRE készülékhez  08.03.25 - 14:05");
 const QString WaitAck = QStringLiteral("Nyugta várakozás...");
 const QString Finishing = QStringLiteral("Kommunikáció befejezése");
-const QString ReceiveChecksumWarning =
-    QStringLiteral("Figyelmeztetés adatok fogadásakor (Kontroll összeg hibás)");
-const QString SendChecksumWarning =
-    QStringLiteral("Figyelmeztetés az adatküldésnél (Kontroll összeg hibás)");
+const QString ReceiveChecksumWarning = QStringLiteral("Figyelmeztetés adatok fogadásakor (Kontroll összeg hibás)");
+const QString SendChecksumWarning = QStringLiteral("Figyelmeztetés az adatküldésnél (Kontroll összeg hibás)");
 const QString Header = QStringLiteral("Fejléc adatainak küldése (1 blokk az 1 ból)");
 
-QString Block(int n) {
-    return QStringLiteral("Adatok fogadása (block %1)").arg(n);
-}
+QString Block(int n) { return QStringLiteral("Adatok fogadása (block %1)").arg(n); }
 
 std::vector<TLogLine> Concat(std::initializer_list<std::vector<TLogLine>> parts) {
     std::vector<TLogLine> all;
@@ -47,9 +42,7 @@ std::vector<TLogLine> Blocks(int first, int last) {
 const QDateTime PcTime(QDate(2025, 3, 8), QTime(14, 5, 30));
 
 // Image of 5 blocks: header and two series of 40 samples (1,258 bytes, padded to 1,280).
-QByteArray FiveBlockImage() {
-    return BuildTransferImage(*SampleTransfer(2, 40));
-}
+QByteArray FiveBlockImage() { return BuildTransferImage(*SampleTransfer(2, 40)); }
 
 // An image that announces 3 blocks after the header but whose data fit into the first two
 // blocks; the rest is spaces.
@@ -87,12 +80,9 @@ std::vector<LinkCase> Cases() {
          false,
          {},
          1,
-         Concat({{{Connect, 1}},
-                 Blocks(1, 5),
-                 {{Decoding, 1}, {Clock, 1}, {WaitAck, 1}, {Finishing, 1}}}),
+         Concat({{{Connect, 1}}, Blocks(1, 5), {{Decoding, 1}, {Clock, 1}, {WaitAck, 1}, {Finishing, 1}}}),
          ReceiveOk},
-        {"OneCorruptedBlockIsReceivedAgain", false,
-         Faults([](TSimFaults& f) { f.CorruptBlock = 2; }), 1,
+        {"OneCorruptedBlockIsReceivedAgain", false, Faults([](TSimFaults& f) { f.CorruptBlock = 2; }), 1,
          Concat({{{Connect, 1}, {Block(1), 1}, {Block(2), 2}, {ReceiveChecksumWarning, 3}},
                  Blocks(2, 5),
                  {{Decoding, 1}, {Clock, 1}, {WaitAck, 1}, {Finishing, 1}}}),
@@ -135,10 +125,7 @@ std::vector<LinkCase> Cases() {
          false,
          Faults([](TSimFaults& f) { f.CablePullAfter = 1 + 261 + 100; }),
          0,
-         {{Connect, 1},
-          {Block(1), 1},
-          {Block(2), 2},
-          {"Kommunikációs hiba (Timeout (olvasásnál))", 4}},
+         {{Connect, 1}, {Block(1), 1}, {Block(2), 2}, {"Kommunikációs hiba (Timeout (olvasásnál))", 4}},
          {0, 1, 5}},
         {"CancelDuringABlock",
          false,
@@ -151,29 +138,18 @@ std::vector<LinkCase> Cases() {
          false,
          Faults([](TSimFaults& f) { f.ClockGreetingReply = 0x15; }),
          0,
-         Concat({{{Connect, 1}},
-                 Blocks(1, 5),
-                 {{Decoding, 1}, {Clock, 2}, {sendError.arg("Jegyzokönyv hibás"), 4}}}),
+         Concat({{{Connect, 1}}, Blocks(1, 5), {{Decoding, 1}, {Clock, 2}, {sendError.arg("Jegyzokönyv hibás"), 4}}}),
          {0, 1, 3, 2, 5}},
         {"ClockBlockRefusedOnce", false, Faults([](TSimFaults& f) { f.NakCount = 1; }), 1,
          Concat({{{Connect, 1}},
                  Blocks(1, 5),
-                 {{Decoding, 1},
-                  {Clock, 1},
-                  {WaitAck, 2},
-                  {SendChecksumWarning, 3},
-                  {WaitAck, 1},
-                  {Finishing, 1}}}),
+                 {{Decoding, 1}, {Clock, 1}, {WaitAck, 2}, {SendChecksumWarning, 3}, {WaitAck, 1}, {Finishing, 1}}}),
          ReceiveOk},
         {"CleanSend",
          true,
          {},
          1,
-         {{Connect, 1},
-          {"Adatok átalakítása...", 1},
-          {"Adatok küldése...", 1},
-          {Header, 1},
-          {Finishing, 1}},
+         {{Connect, 1}, {"Adatok átalakítása...", 1}, {"Adatok küldése...", 1}, {Header, 1}, {Finishing, 1}},
          SendOk},
         {"SendRefusedOnce",
          true,
@@ -253,8 +229,7 @@ TEST_P(LinkProtocol, LogStatesAndResult) {
     const LinkCase& c = GetParam();
     TSimulatedLink link(FiveBlockImage(), c.Faults);
     TRecordingObserver observer;
-    std::unique_ptr<TXxInformation> info =
-        c.Send ? IdentTransfer() : std::make_unique<TXxInformation>();
+    std::unique_ptr<TXxInformation> info = c.Send ? IdentTransfer() : std::make_unique<TXxInformation>();
     info->SerialNumber = QStringLiteral("ZI0001");
     std::unique_ptr<TXxThread> thread;
     if (c.Send)
@@ -341,8 +316,7 @@ TEST(LinkReceive, SingleBlockImageGivesATransferWithoutSeries) {
     EXPECT_EQ(r.Thread.Stream().Size(), 256);
     EXPECT_EQ(r.Info.TableCount(), 0);
     EXPECT_EQ(r.Info.Line1, QByteArray("Only the header"));
-    EXPECT_EQ(std::count(r.Observer.Lines.begin(), r.Observer.Lines.end(), TLogLine(Block(1), 1)),
-              1);
+    EXPECT_EQ(std::count(r.Observer.Lines.begin(), r.Observer.Lines.end(), TLogLine(Block(1), 1)), 1);
 }
 
 TEST(LinkReceive, ImpossibleBlockCountIsAProtocolFault) {
@@ -350,8 +324,7 @@ TEST(LinkReceive, ImpossibleBlockCountIsAProtocolFault) {
     image.replace(0, 3, "-04");
     TReceive r(image);
     EXPECT_EQ(r.Thread.Execute(), 0);
-    EXPECT_EQ(r.Observer.Lines.back(),
-              TLogLine("Hiba az adatok fogadásánál (Jegyzokönyv hibás)", 4));
+    EXPECT_EQ(r.Observer.Lines.back(), TLogLine("Hiba az adatok fogadásánál (Jegyzokönyv hibás)", 4));
 }
 
 TEST(LinkReceive, UndecodableImageNamesObjectAndPosition) {
@@ -360,10 +333,9 @@ TEST(LinkReceive, UndecodableImageNamesObjectAndPosition) {
     image.replace(256, 30, QByteArray(30, '7'));
     TReceive r(image);
     EXPECT_EQ(r.Thread.Execute(), 0);
-    EXPECT_EQ(r.Observer.Lines.back(),
-              TLogLine("Hiba a dekódolt adatokban (Adatátviteli hiba - keresse a szervízt "
-                       "(TXxValue@512: Stream read error))",
-                       4));
+    EXPECT_EQ(r.Observer.Lines.back(), TLogLine("Hiba a dekódolt adatokban (Adatátviteli hiba - keresse a szervízt "
+                                                "(TXxValue@512: Stream read error))",
+                                                4));
 }
 
 TEST(LinkHandOver, StoreIncompleteMakesTheTransferFailWithoutTheFinishingLine) {
@@ -427,7 +399,8 @@ TEST(LinkSend, ARefusedBlockIsSentAgainUnchanged) {
     const QList<QByteArray>& frames = link.Simulator->FramesReceived();
     ASSERT_EQ(frames.size(), 2);
     EXPECT_EQ(frames[0], frames[1]);
-    EXPECT_EQ(frames[0].left(7), QByteArray("\x02" "1001_B"));
+    EXPECT_EQ(frames[0].left(7), QByteArray("\x02"
+                                            "1001_B"));
     EXPECT_EQ(frames[0].right(1), QByteArray("\x04"));
 }
 

@@ -116,13 +116,11 @@ TEST(PortModule, NoConverterIsCountZeroAndOperationsWithoutDeviceFail) {
 }
 
 TEST(PortModule, EnumeratesAllTransportsOnceEachWithTheirFailures) {
-    auto serial = std::make_shared<TFixedBackend>(std::vector<TPortEntry>{
-        {FT_OK, "ZI0007", "RO-ZARUZOR IRE"}, {FT_OK, "FT12345", "USB Serial Converter"}});
+    auto serial = std::make_shared<TFixedBackend>(
+        std::vector<TPortEntry>{{FT_OK, "ZI0007", "RO-ZARUZOR IRE"}, {FT_OK, "FT12345", "USB Serial Converter"}});
     // The USB transport sees the first converter again and one it may not open.
-    auto usb = std::make_shared<TFixedBackend>(
-        std::vector<TPortEntry>{{FT_OK, "ZI0007", "RO-ZARUZOR IRE"},
-                                {FT_DEVICE_NOT_OPENED, "", ""},
-                                {FT_OK, "ZI0003", "ro-zaruzor ire"}});
+    auto usb = std::make_shared<TFixedBackend>(std::vector<TPortEntry>{
+        {FT_OK, "ZI0007", "RO-ZARUZOR IRE"}, {FT_DEVICE_NOT_OPENED, "", ""}, {FT_OK, "ZI0003", "ro-zaruzor ire"}});
     TD2XXUnit unit({serial, usb});
     ASSERT_EQ(unit.GetFTDeviceCount(), FT_OK);
     ASSERT_EQ(unit.DeviceCount(), 4u);
@@ -161,9 +159,9 @@ TEST(PortModule, ReadWithNothingReceivedReturnsZeroAfterTheReadTimeout) {
 }
 
 TEST(SerialPorts, ParsesThePortsVariable) {
-    const auto ports = TSerialPortBackend::ParsePortsVariable(
-        "/dev/pts/3:ZI0001:RO-ZARUZOR IRE; "
-        "/dev/ttyS1:FT1:Desc:with:colons;broken;:ZI2:x;/dev/x::y;");
+    const auto ports =
+        TSerialPortBackend::ParsePortsVariable("/dev/pts/3:ZI0001:RO-ZARUZOR IRE; "
+                                               "/dev/ttyS1:FT1:Desc:with:colons;broken;:ZI2:x;/dev/x::y;");
     ASSERT_EQ(ports.size(), 2u);
     EXPECT_EQ(ports[0].Path, "/dev/pts/3");
     EXPECT_EQ(ports[0].Serial, "ZI0001");
@@ -178,13 +176,12 @@ TEST(SerialPorts, FindsFtdiSioPortsThroughSysfs) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     QDir dir(root.path());
-    const auto makeTty = [&](const QString& name, const QString& usb, const QString& driver,
-                             const QByteArray& serial, const QByteArray& product) {
+    const auto makeTty = [&](const QString& name, const QString& usb, const QString& driver, const QByteArray& serial,
+                             const QByteArray& product) {
         const QString iface = QStringLiteral("devices/%1/%1:1.0").arg(usb);
         dir.mkpath(iface + "/" + name);
         dir.mkpath("drivers/" + driver);
-        QFile::link(dir.filePath("drivers/" + driver),
-                    dir.filePath(iface + "/" + name + "/driver"));
+        QFile::link(dir.filePath("drivers/" + driver), dir.filePath(iface + "/" + name + "/driver"));
         for (const auto& [file, value] :
              {std::pair{QStringLiteral("serial"), serial}, {QStringLiteral("product"), product}}) {
             QFile f(dir.filePath(QStringLiteral("devices/%1/%2").arg(usb, file)));
@@ -192,8 +189,7 @@ TEST(SerialPorts, FindsFtdiSioPortsThroughSysfs) {
             f.write(value + "\n");
         }
         dir.mkpath("class/tty/" + name);
-        QFile::link(dir.filePath(iface + "/" + name),
-                    dir.filePath("class/tty/" + name + "/device"));
+        QFile::link(dir.filePath(iface + "/" + name), dir.filePath("class/tty/" + name + "/device"));
     };
     makeTty("ttyUSB1", "1-2", "ftdi_sio", "ZI0042", "RO-ZARUZOR IRE");
     makeTty("ttyUSB0", "1-1", "ftdi_sio", "FT99", "FT232R USB UART");
@@ -217,8 +213,8 @@ TEST(SerialPorts, FindsFtdiSioPortsThroughSysfs) {
 // a purge that flushes loses some of these bytes.
 TEST(SerialPorts, PurgingTheTransmitSideKeepsBytesAlreadyWritten) {
     TPty pty;
-    TD2XXUnit unit({std::make_shared<TSerialPortBackend>(
-        "/nonexistent", (pty.Path + ":ZI0001:RO-ZARUZOR IRE").toLatin1())});
+    TD2XXUnit unit(
+        {std::make_shared<TSerialPortBackend>("/nonexistent", (pty.Path + ":ZI0001:RO-ZARUZOR IRE").toLatin1())});
     ASSERT_EQ(unit.Open_USB_Device_By_Serial_Number("ZI0001"), FT_OK);
     ASSERT_EQ(unit.SetFTBaudRate(), FT_OK);
     ASSERT_EQ(unit.SetFTTimeouts(2000, 8000), FT_OK);
@@ -233,8 +229,7 @@ TEST(SerialPorts, PurgingTheTransmitSideKeepsBytesAlreadyWritten) {
 
 TEST(SerialPorts, MovesBytesAndReportsAHangUpAsAnIoError) {
     auto pty = std::make_unique<TPty>();
-    TD2XXUnit unit({std::make_shared<TSerialPortBackend>("/nonexistent",
-                                                         (pty->Path + ":ZI0001:x").toLatin1())});
+    TD2XXUnit unit({std::make_shared<TSerialPortBackend>("/nonexistent", (pty->Path + ":ZI0001:x").toLatin1())});
     ASSERT_EQ(unit.Open_USB_Device_By_Serial_Number("ZI0001"), FT_OK);
     ASSERT_EQ(unit.SetFTTimeouts(50, 1000), FT_OK);
     ASSERT_EQ(write(pty->Master, "\x55\x02", 2), 2);
@@ -242,8 +237,7 @@ TEST(SerialPorts, MovesBytesAndReportsAHangUpAsAnIoError) {
     ASSERT_EQ(unit.GetFTQueueStatus(), FT_OK);
     EXPECT_EQ(unit.QueueCount(), 2u);
     EXPECT_EQ(unit.ReadFTDevice(2), 2u);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(unit.ReadBuffer()), 2),
-              QByteArray("\x55\x02"));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(unit.ReadBuffer()), 2), QByteArray("\x55\x02"));
     // Nothing more: the read gives up after its time-out.
     EXPECT_EQ(unit.ReadFTDevice(1), 0u);
     EXPECT_EQ(unit.LastTransferStatus(), FT_OK);

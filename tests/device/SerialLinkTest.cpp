@@ -63,8 +63,7 @@ public:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(Scenario);
         file.close();
-        const QStringList scenario =
-            demo ? QStringList() : QStringList{"--scenario", file.fileName()};
+        const QStringList scenario = demo ? QStringList() : QStringList{"--scenario", file.fileName()};
         process_.start(TAMVIK_DEVSIM_PATH, scenario + QStringList{"--once"} + options);
         while (process_.state() != QProcess::NotRunning && !process_.canReadLine())
             process_.waitForReadyRead(100);
@@ -93,8 +92,7 @@ private:
 TEST(SerialLink, ReceiveFromTheSimulatorProcessThroughAPseudoTerminal) {
     TDevsim devsim({"--fast"});
     ASSERT_TRUE(devsim.Entry.contains(":ZI0815:RO-ZARUZOR IRE")) << devsim.Entry.toStdString();
-    TD2XXUnit unit(
-        {std::make_shared<TSerialPortBackend>("/nonexistent", devsim.Entry.toLocal8Bit())});
+    TD2XXUnit unit({std::make_shared<TSerialPortBackend>("/nonexistent", devsim.Entry.toLocal8Bit())});
     TXxInformation info;
     info.SerialNumber = "ZI0815";
     TRxThread thread(info, nullptr, unit);
@@ -106,24 +104,20 @@ TEST(SerialLink, ReceiveFromTheSimulatorProcessThroughAPseudoTerminal) {
 
     const QJsonObject report = devsim.Report();
     const QJsonObject clock = report["clockBlock"].toObject();
-    EXPECT_TRUE(clock["problems"].toArray().isEmpty())
-        << QJsonDocument(clock).toJson().toStdString();
+    EXPECT_TRUE(clock["problems"].toArray().isEmpty()) << QJsonDocument(clock).toJson().toStdString();
     EXPECT_EQ(clock["lines"].toArray()[0].toString(), QString::fromUtf8("Brekstal Szerelő Kft."));
     EXPECT_EQ(report["naksReceived"].toInt(), 0);
 }
 
 TEST(SerialLink, CliSendsTheIdentLines) {
     TDevsim devsim({"--fast"});
-    const TCliRun run =
-        RunCli(devsim.Entry, {"send-ident", "Első sor", "Második", "", "Negyedik sor"});
+    const TCliRun run = RunCli(devsim.Entry, {"send-ident", "Első sor", "Második", "", "Negyedik sor"});
     EXPECT_EQ(run.Exit, 0) << run.Errors.toStdString();
-    EXPECT_EQ(run.Lines, QStringList({"[1] Elérése RO Zaruzor IRE (Sorozatszám ZI0815)...",
-                                      "[1] Adatok átalakítása...", "[1] Adatok küldése...",
-                                      "[1] Fejléc adatainak küldése (1 blokk az 1 ból)",
+    EXPECT_EQ(run.Lines, QStringList({"[1] Elérése RO Zaruzor IRE (Sorozatszám ZI0815)...", "[1] Adatok átalakítása...",
+                                      "[1] Adatok küldése...", "[1] Fejléc adatainak küldése (1 blokk az 1 ból)",
                                       "[1] Kommunikáció befejezése", "state 4 Kész"}));
     const QJsonObject ident = devsim.Report()["identBlock"].toObject();
-    EXPECT_TRUE(ident["problems"].toArray().isEmpty())
-        << QJsonDocument(ident).toJson().toStdString();
+    EXPECT_TRUE(ident["problems"].toArray().isEmpty()) << QJsonDocument(ident).toJson().toStdString();
     EXPECT_EQ(ident["lines"].toArray()[0].toString(), QString::fromUtf8("Első sor"));
     EXPECT_EQ(ident["lines"].toArray()[3].toString(), QString::fromUtf8("Negyedik sor"));
     EXPECT_EQ(ident["blockCount"].toInt(), 1);
@@ -159,8 +153,7 @@ TEST(SerialLink, CliReportsAPulledCable) {
     // read, by the read itself.
     const QStringList pulled = {"[4] Kommunikációs hiba (Timeout (olvasásnál))",
                                 "[4] Hiba az adatfogadásban (USB- hiba: Általános I/O hiba...)."};
-    EXPECT_TRUE(pulled.contains(run.Lines[run.Lines.size() - 2]))
-        << run.Lines[run.Lines.size() - 2].toStdString();
+    EXPECT_TRUE(pulled.contains(run.Lines[run.Lines.size() - 2])) << run.Lines[run.Lines.size() - 2].toStdString();
     EXPECT_EQ(run.Lines.last(), "state 5 Hiba");
     EXPECT_FALSE(QFile::exists(dir.filePath("image.bin")));
 }
@@ -168,8 +161,7 @@ TEST(SerialLink, CliReportsAPulledCable) {
 #endif
 
 TEST(CliDevices, ListsTheInstrumentsAndRefusesToGuess) {
-    const QString ports =
-        "/dev/null:ZI0007:RO-ZARUZOR IRE;/dev/null:ZI0003:ro-zaruzor ire;/dev/null:FT01:USB Serial";
+    const QString ports = "/dev/null:ZI0007:RO-ZARUZOR IRE;/dev/null:ZI0003:ro-zaruzor ire;/dev/null:FT01:USB Serial";
     TCliRun run = RunCli(ports, {"devices"});
     EXPECT_EQ(run.Exit, 0);
     EXPECT_EQ(run.Lines, QStringList({"ZI0003", "ZI0007"}));
@@ -178,8 +170,7 @@ TEST(CliDevices, ListsTheInstrumentsAndRefusesToGuess) {
     EXPECT_TRUE(run.Errors.contains("--serial"));
     run = RunCli("", {"send-ident", "a", "b", "c", "d"});
     EXPECT_EQ(run.Exit, 1);
-    EXPECT_TRUE(run.Errors.startsWith("Nem talál ZA DIRARUD készüléket az USB porton."))
-        << run.Errors.toStdString();
+    EXPECT_TRUE(run.Errors.startsWith("Nem talál ZA DIRARUD készüléket az USB porton.")) << run.Errors.toStdString();
 }
 
 // Faults of the command line are found before any instrument is sought or any transfer starts:

@@ -32,8 +32,7 @@ TEST(SimulatorScenario, TheDemoScenarioHoldsSeveralKindsOfLongSeries) {
 }
 
 TEST(SimulatorScenario, FaultsAndDefaultsAndErrors) {
-    const TSimScenario scenario =
-        LoadScenario(R"({"faults": {"nak": 2, "silent": true, "cablePullAfter": 300}})");
+    const TSimScenario scenario = LoadScenario(R"({"faults": {"nak": 2, "silent": true, "cablePullAfter": 300}})");
     EXPECT_EQ(scenario.Faults.NakCount, 2);
     EXPECT_TRUE(scenario.Faults.Silent);
     EXPECT_EQ(scenario.Faults.CablePullAfter, 300);
@@ -42,17 +41,15 @@ TEST(SimulatorScenario, FaultsAndDefaultsAndErrors) {
     EXPECT_EQ(scenario.Image().size(), 256);
     for (const char* bad :
          {"[]", "{", R"({"series": [{"date": "08.03.2025"}]})", R"({"series": [{"mode": "22"}]})",
-          R"({"series": [{"samples": [["1.0"]]}]})",
-          R"({"series": [{"project": "much too long for twelve"}]})"}) {
+          R"({"series": [{"samples": [["1.0"]]}]})", R"({"series": [{"project": "much too long for twelve"}]})"}) {
         EXPECT_THROW(LoadScenario(bad).Image(), EAppError) << bad;
     }
 }
 
 // What the instrument finds wrong in a clock or ident block.
 TEST(SimulatorChecks, InspectsTheBlocksItReceives) {
-    QByteArray good = "001_" + QByteArray(24, 'a') + "_" + QByteArray(24, 'b') + "_" +
-                      QByteArray(24, 'c') + "_" + QByteArray(24, 'd') + "_" +
-                      "QRST_05:14_2_08.03.05   ";
+    QByteArray good = "001_" + QByteArray(24, 'a') + "_" + QByteArray(24, 'b') + "_" + QByteArray(24, 'c') + "_" +
+                      QByteArray(24, 'd') + "_" + "QRST_05:14_2_08.03.05   ";
     ASSERT_EQ(good.size(), 128);
     TSimReceivedBlock block = TInstrumentSimulator::Inspect(good, {});
     EXPECT_TRUE(block.Problems.isEmpty()) << block.Problems.join("; ").toStdString();
@@ -80,11 +77,8 @@ TEST(SimulatorChecks, InspectsTheBlocksItReceives) {
 // Paced, the in-process instrument delivers its bytes no faster than a 9,600 baud line.
 TEST(SimulatorPacing, AReceiveTakesAtLeastTheLineTime) {
     TManualLinkClock clock;
-    auto simulator =
-        std::make_shared<TInstrumentSimulator>(BuildTransferImage(*SampleTransfer(2, 40)));
-    TD2XXUnit unit(
-        {std::make_shared<TSimPortBackend>(simulator, clock, "ZI0001", "RO-ZARUZOR IRE", true)},
-        clock);
+    auto simulator = std::make_shared<TInstrumentSimulator>(BuildTransferImage(*SampleTransfer(2, 40)));
+    TD2XXUnit unit({std::make_shared<TSimPortBackend>(simulator, clock, "ZI0001", "RO-ZARUZOR IRE", true)}, clock);
     TXxInformation info;
     info.SerialNumber = "ZI0001";
     TRxThread thread(info, nullptr, unit);

@@ -117,13 +117,11 @@ TEST(TransferImage, ATransferThatWouldNotDecodeBackIsRefused) {
          "series 1: TimeIstSeconds \"100\" is longer than 2 bytes"},
         {"sample too long", [](TXxInformation& i) { i.Tables(0).Values(2).Temp = "20.125"; },
          "series 1, sample 3: Temp \"20.125\" is longer than 5 bytes"},
-        {"sample starting with the terminator",
-         [](TXxInformation& i) { i.Tables(1).Values(0).Press = "_1.00"; },
+        {"sample starting with the terminator", [](TXxInformation& i) { i.Tables(1).Values(0).Press = "_1.00"; },
          "series 2, sample 1: Press \"_1.00\" starts with the terminator"},
         {"device number", [](TXxInformation& i) { i.DeviceNumber = 10000; },
          "DeviceNumber 10000 does not fit in four digits"},
-        {"device clock", [](TXxInformation& i) { i.DeviceTime = std::nan(""); },
-         "Invalid date-time value (nan)"},
+        {"device clock", [](TXxInformation& i) { i.DeviceTime = std::nan(""); }, "Invalid date-time value (nan)"},
     };
     for (const Case& c : cases) {
         TXxInformation info;

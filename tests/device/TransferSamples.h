@@ -12,13 +12,12 @@ inline QByteArray Describe(const TXxInformation& info) {
                    QByteArray::number(info.DeviceNumber) + '\n';
     for (qsizetype i = 0; i < info.TableCount(); ++i) {
         const TXxTable& t = info.Tables(i);
-        d += QByteArray(1, t.MasTP) + '|' + t.Day + '|' + t.Month + '|' + t.Year + '|' + t.Hour +
-             '|' + t.Minute + '|' + t.Interval + '|' + QByteArray(1, t.GasTP) + '|' +
-             t.TimeSollHours + '|' + t.TimeSollMinutes + '|' + t.TimeSollSeconds + '|' +
-             t.PressSoll + '|' + t.LostQuant + '|' + QByteArray(1, t.PressUnit) + '|' +
-             QByteArray(1, t.TempUnit) + '|' + t.ProjectNumber + '|' + t.RDM + '|' + t.RLaenge +
-             '|' + t.WRefill + '|' + t.PKritIST + '|' + t.PKritSOLL + '|' + t.TimeIstHours + '|' +
-             t.TimeIstMinutes + '|' + t.TimeIstSeconds + '\n';
+        d += QByteArray(1, t.MasTP) + '|' + t.Day + '|' + t.Month + '|' + t.Year + '|' + t.Hour + '|' + t.Minute + '|' +
+             t.Interval + '|' + QByteArray(1, t.GasTP) + '|' + t.TimeSollHours + '|' + t.TimeSollMinutes + '|' +
+             t.TimeSollSeconds + '|' + t.PressSoll + '|' + t.LostQuant + '|' + QByteArray(1, t.PressUnit) + '|' +
+             QByteArray(1, t.TempUnit) + '|' + t.ProjectNumber + '|' + t.RDM + '|' + t.RLaenge + '|' + t.WRefill + '|' +
+             t.PKritIST + '|' + t.PKritSOLL + '|' + t.TimeIstHours + '|' + t.TimeIstMinutes + '|' + t.TimeIstSeconds +
+             '\n';
         for (qsizetype j = 0; j < t.ValueCount(); ++j)
             d += "  " + t.Values(j).Press + '|' + t.Values(j).Temp + '\n';
     }

@@ -1,5 +1,5 @@
-#include "common/DateTimeValue.h"
 #include "device/XxDatas.h"
+#include "common/DateTimeValue.h"
 #include "device/XxStreams.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +29,12 @@ struct Field {
     QByteArray text;
 };
 const std::vector<Field> kRecordFields = {
-    {2, "1"},      {4, "08"},     {7, "03"},    {10, "05"},           {12, "14"},
-    {15, "05"},    {18, "  15"},  {23, "2"},    {25, "26"},           {28, "30"},
-    {31, "45"},    {34, "1.000"}, {40, "0.5"},  {44, "1"},            {46, "0"},
-    {48, "Pr\xF5j 2005/17"},      {61, "  50"}, {66, " 12.5"},        {72, " 0.0"},
-    {77, "0.10"},  {82, "0.20"},
+    {2, "1"},     {4, "08"},     {7, "03"},    {10, "05"},
+    {12, "14"},   {15, "05"},    {18, "  15"}, {23, "2"},
+    {25, "26"},   {28, "30"},    {31, "45"},   {34, "1.000"},
+    {40, "0.5"},  {44, "1"},     {46, "0"},    {48, "Pr\xF5j 2005/17"},
+    {61, "  50"}, {66, " 12.5"}, {72, " 0.0"}, {77, "0.10"},
+    {82, "0.20"},
 };
 
 QByteArray Record(char masTP = '1', char byte23 = '2') {
@@ -104,26 +105,34 @@ std::vector<DecodeCase> DecodeCases() {
         {"HeaderAlone", h, {}, {}},
         {"TerminatorRightAfterRecord", h + Series(0) + ' ', {0}, {}},
         {"EndRightAfterTrailer", h + Series(3), {3}, {}},
-        {"SeveralSeriesThenSpaces", h + Series(2) + Series(0) + Series(30) + QByteArray(20, ' '),
-         {2, 0, 30}, {}},
+        {"SeveralSeriesThenSpaces", h + Series(2) + Series(0) + Series(30) + QByteArray(20, ' '), {2, 0, 30}, {}},
         {"SpaceEndsTheListEvenIfMoreFollows", h + Series(1) + ' ' + Series(2), {1}, {}},
         {"EndInsideHeader", h.left(100), {}, Failure("TXxInformation", 100, "Stream read error")},
         {"EndInsideRecord", h + Record().left(40), {}, Failure("TXxTable", 296, "Stream read error")},
         {"EndInsideSecondRecord", cutSecond, {}, Failure("TXxTable", cutSecond.size(), "Stream read error")},
         {"EndInsideSample", cutSample, {}, Failure("TXxValue", cutSample.size(), "Stream read error")},
         {"EndInsideTrailer", cutTrailer, {}, Failure("TXxTable", cutTrailer.size(), "Stream read error")},
-        {"EndWhereTheNextSampleWouldStart", noTerminator, {},
+        {"EndWhereTheNextSampleWouldStart",
+         noTerminator,
+         {},
          Failure("TXxTable", noTerminator.size(), "Stream read error")},
-        {"BlockCountNotAnInteger", Header("0a1") + ' ', {},
+        {"BlockCountNotAnInteger",
+         Header("0a1") + ' ',
+         {},
          Failure("TXxInformation", 256, "'0a1' is not a valid integer value")},
-        {"BlockCountNegative", Header("-01") + ' ', {},
-         Failure("TXxInformation", 256, "'-01' is not a valid count")},
-        {"BlockCountWithTrailingBlank", Header("1  ") + ' ', {},
+        {"BlockCountNegative", Header("-01") + ' ', {}, Failure("TXxInformation", 256, "'-01' is not a valid count")},
+        {"BlockCountWithTrailingBlank",
+         Header("1  ") + ' ',
+         {},
          Failure("TXxInformation", 256, "'1  ' is not a valid integer value")},
-        {"DeviceNumberWithTrailingBlank", Header("001", "12  ") + ' ', {},
+        {"DeviceNumberWithTrailingBlank",
+         Header("001", "12  ") + ' ',
+         {},
          Failure("TXxInformation", 256, "'12  ' is not a valid integer value")},
         {"BlockCountWithSignAndBlanks", Header(" +1", " +12") + ' ', {}, {}},
-        {"DeviceNumberNotAnInteger", Header("001", "12x4") + ' ', {},
+        {"DeviceNumberNotAnInteger",
+         Header("001", "12x4") + ' ',
+         {},
          Failure("TXxInformation", 256, "'12x4' is not a valid integer value")},
     };
 }
@@ -165,15 +174,30 @@ TEST(XxDatas, EveryFieldIsTakenFromItsOwnBytesUnchanged) {
     ASSERT_EQ(info->TableCount(), 1);
     const TXxTable& t = info->Tables(0);
     const std::vector<std::pair<QByteArray, QByteArray>> fields = {
-        {QByteArray(1, t.MasTP), "1"},  {t.Day, "08"},          {t.Month, "03"},
-        {t.Year, "05"},                 {t.Hour, "14"},         {t.Minute, "05"},
-        {t.Interval, "  15"},           {QByteArray(1, t.GasTP), "2"},
-        {t.TimeSollHours, "26"},        {t.TimeSollMinutes, "30"}, {t.TimeSollSeconds, "45"},
-        {t.PressSoll, "1.000"},         {t.LostQuant, "0.5"},   {QByteArray(1, t.PressUnit), "1"},
-        {QByteArray(1, t.TempUnit), "0"}, {t.ProjectNumber, "Pr\xF5j 2005/17"},
-        {t.RDM, "  50"},                {t.RLaenge, " 12.5"},   {t.WRefill, " 0.0"},
-        {t.PKritIST, "0.10"},           {t.PKritSOLL, "0.20"},  {t.TimeIstHours, "07"},
-        {t.TimeIstMinutes, "31"},       {t.TimeIstSeconds, "12"},
+        {QByteArray(1, t.MasTP), "1"},
+        {t.Day, "08"},
+        {t.Month, "03"},
+        {t.Year, "05"},
+        {t.Hour, "14"},
+        {t.Minute, "05"},
+        {t.Interval, "  15"},
+        {QByteArray(1, t.GasTP), "2"},
+        {t.TimeSollHours, "26"},
+        {t.TimeSollMinutes, "30"},
+        {t.TimeSollSeconds, "45"},
+        {t.PressSoll, "1.000"},
+        {t.LostQuant, "0.5"},
+        {QByteArray(1, t.PressUnit), "1"},
+        {QByteArray(1, t.TempUnit), "0"},
+        {t.ProjectNumber, "Pr\xF5j 2005/17"},
+        {t.RDM, "  50"},
+        {t.RLaenge, " 12.5"},
+        {t.WRefill, " 0.0"},
+        {t.PKritIST, "0.10"},
+        {t.PKritSOLL, "0.20"},
+        {t.TimeIstHours, "07"},
+        {t.TimeIstMinutes, "31"},
+        {t.TimeIstSeconds, "12"},
     };
     ASSERT_EQ(fields.size(), kRecordFields.size() + 3);
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -198,10 +222,18 @@ TEST(XxDatas, ModesWithoutGasTypeReadGasTypeZero) {
 
 TEST(XxDatas, IdentLinesLoseFillBytesAndBlanksAtTheirEnds) {
     const std::vector<std::pair<QByteArray, QByteArray>> cases = {
-        {"\xFF\xFF" "Brekstal Kft.\xFF\xFF", "Brekstal Kft."},
+        {"\xFF\xFF"
+         "Brekstal Kft.\xFF\xFF",
+         "Brekstal Kft."},
         {"  Szerel\xF5 \xFF Bt.\t\r\n", "Szerel\xF5   Bt."},
         {QByteArray(24, '\xFF'), ""},
-        {QByteArray("\x01\x02" "A\x01" "B\x1F", 6), QByteArray("A\x01" "B", 3)},
+        {QByteArray("\x01\x02"
+                    "A\x01"
+                    "B\x1F",
+                    6),
+         QByteArray("A\x01"
+                    "B",
+                    3)},
         {QByteArray("\0\0Zaruzor\0", 10), "Zaruzor"},
         {"\xA0Nem t\xF6r\xF6lt\xA0", "\xA0Nem t\xF6r\xF6lt\xA0"},
         {"123456789012345678901234", "123456789012345678901234"},
@@ -221,12 +253,32 @@ TEST(XxDatas, IdentLinesLoseFillBytesAndBlanksAtTheirEnds) {
 // it into a huge one.
 TEST(XxDatas, ImageNumbersFollowTheIntegerRule) {
     const std::vector<std::pair<QByteArray, std::optional<quint32>>> cases = {
-        {"001", 1u},      {" 12", 12u},     {"  7", 7u},       {"0000", 0u},    {"9999", 9999u},
-        {"+01", 1u},      {" +7", 7u},      {"-00", 0u},       {"2147483647", 2147483647u},
-        {"12 ", {}},      {"1  ", {}},      {"0a1", {}},       {"   ", {}},     {"", {}},
-        {"+", {}},        {" - ", {}},      {"+ 7", {}},       {"-01", {}},     {" -1", {}},
-        {"1 2", {}},      {"0x1", {}},      {"\t12", {}},      {"12\t", {}},    {"2147483648", {}},
-        {"4294967295", {}}, {"99999999999999999999", {}},
+        {"001", 1u},
+        {" 12", 12u},
+        {"  7", 7u},
+        {"0000", 0u},
+        {"9999", 9999u},
+        {"+01", 1u},
+        {" +7", 7u},
+        {"-00", 0u},
+        {"2147483647", 2147483647u},
+        {"12 ", {}},
+        {"1  ", {}},
+        {"0a1", {}},
+        {"   ", {}},
+        {"", {}},
+        {"+", {}},
+        {" - ", {}},
+        {"+ 7", {}},
+        {"-01", {}},
+        {" -1", {}},
+        {"1 2", {}},
+        {"0x1", {}},
+        {"\t12", {}},
+        {"12\t", {}},
+        {"2147483648", {}},
+        {"4294967295", {}},
+        {"99999999999999999999", {}},
     };
     for (const auto& [text, expected] : cases) {
         if (expected) {
@@ -285,21 +337,22 @@ struct EncodeCase {
 };
 
 const EncodeCase kEncodeCases[] = {
-    {"TuesdayExample", 1, 0, "Brekstal", At(2005, 3, 8, 14, 5),
+    {"TuesdayExample",
+     1,
+     0,
+     "Brekstal",
+     At(2005, 3, 8, 14, 5),
      {{0, "001_"}, {104, "PPPP_"}, {109, "05:14_2_08.03.05"}}},
     {"BlockCountWithLeadingZeros", 7, 0, "", At(2005, 3, 8, 14, 5), {{0, "007_"}}},
     {"BlockCountThreeDigits", 999, 0, "", At(2005, 3, 8, 14, 5), {{0, "999_"}}},
     {"DeviceNumberAsLetters", 1, 1234, "", At(2005, 3, 8, 14, 5), {{104, "QRST_"}}},
     {"DeviceNumberHighest", 1, 9999, "", At(2005, 3, 8, 14, 5), {{104, "YYYY_"}}},
     {"DeviceNumberWithZeros", 1, 507, "", At(2005, 3, 8, 14, 5), {{104, "PUPW_"}}},
-    {"LineCutAt24", 1, 0, "123456789012345678901234567890", At(2005, 3, 8, 14, 5),
-     {{4, "123456789012345678901234_"}}},
-    {"LinePaddedWithSpaces", 1, 0, "Szerel\xF5", At(2005, 3, 8, 14, 5),
-     {{3, "_Szerel\xF5                 _"}}},
+    {"LineCutAt24", 1, 0, "123456789012345678901234567890", At(2005, 3, 8, 14, 5), {{4, "123456789012345678901234_"}}},
+    {"LinePaddedWithSpaces", 1, 0, "Szerel\xF5", At(2005, 3, 8, 14, 5), {{3, "_Szerel\xF5                 _"}}},
     {"SundayMidnight", 1, 0, "", At(2005, 3, 13, 0, 0), {{109, "00:00_7_13.03.05"}}},
     {"MondayYear2000", 1, 0, "", At(2000, 1, 3, 9, 7), {{109, "07:09_1_03.01.00"}}},
-    {"LastMinuteOfTheYear", 1, 0, "", At(2010, 12, 31, 23, 59, 59, 400),
-     {{109, "59:23_5_31.12.10"}}},
+    {"LastMinuteOfTheYear", 1, 0, "", At(2010, 12, 31, 23, 59, 59, 400), {{109, "59:23_5_31.12.10"}}},
 };
 
 class XxDatasEncode : public ::testing::TestWithParam<EncodeCase> {};
@@ -329,9 +382,8 @@ TEST(XxDatas, SentHeaderIsExactlyTheLayoutAtTheStreamPosition) {
     info.Line3 = "";
     info.Line4 = "Tel.: 06 1 234 5678 / 99 mellek";
     info.DeviceTime = At(2005, 3, 8, 14, 5, 31);
-    const QByteArray expected = "001_" + info.Line1.leftJustified(24, ' ') + '_' +
-                                info.Line2.leftJustified(24, ' ') + '_' + QByteArray(24, ' ') +
-                                "_Tel.: 06 1 234 5678 / 99_PPPP_05:14_2_08.03.05" +
+    const QByteArray expected = "001_" + info.Line1.leftJustified(24, ' ') + '_' + info.Line2.leftJustified(24, ' ') +
+                                '_' + QByteArray(24, ' ') + "_Tel.: 06 1 234 5678 / 99_PPPP_05:14_2_08.03.05" +
                                 QByteArray(131, ' ');
     ASSERT_EQ(expected.size(), 256);
     EXPECT_EQ(Encode(info, 10), expected);
@@ -356,8 +408,7 @@ TEST(XxDatas, ValuesTheHeaderCannotHoldFailNamingTheHeader) {
             ADD_FAILURE() << "no failure for " << cause.toStdString();
         } catch (const EXxDataError& e) {
             EXPECT_EQ(e.message(),
-                      QStringLiteral("Adatátviteli hiba - keresse a szervízt (TXxInformation@0: %1)")
-                          .arg(cause));
+                      QStringLiteral("Adatátviteli hiba - keresse a szervízt (TXxInformation@0: %1)").arg(cause));
         }
         EXPECT_EQ(stream.Size(), 0) << "nothing is written for " << cause.toStdString();
     }

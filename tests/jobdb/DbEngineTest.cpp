@@ -4,8 +4,8 @@
 
 #include <QCollator>
 #include <QDir>
-#include <QRandomGenerator>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include "support/QtPrinters.h"
@@ -43,10 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
         TranslateCase{"select a+(b from t", "select a+(b from t"}, // unbalanced: the engine reports it
         TranslateCase{"select 'open string", "select 'open string"},
         TranslateCase{"update headers set RDM=0 where RDM is null;", "update headers set RDM=0 where RDM is null;"},
-        TranslateCase{"create table t ( id long identity(1,1), g GUID default '{0}', c char(16) default '0', "
-                      "s Single default 0, d datetime, tm TIME, n short, constraint t_pk primary key (id) );",
-                      "create table t ( id INTEGER CONSTRAINT t_pk PRIMARY KEY AUTOINCREMENT, g TEXT COLLATE NOCASE "
-                      "default '{0}', c TEXT COLLATE NOCASE default '0', s REAL default 0, d REAL, tm REAL, n INTEGER );"},
+        TranslateCase{
+            "create table t ( id long identity(1,1), g GUID default '{0}', c char(16) default '0', "
+            "s Single default 0, d datetime, tm TIME, n short, constraint t_pk primary key (id) );",
+            "create table t ( id INTEGER CONSTRAINT t_pk PRIMARY KEY AUTOINCREMENT, g TEXT COLLATE NOCASE "
+            "default '{0}', c TEXT COLLATE NOCASE default '0', s REAL default 0, d REAL, tm REAL, n INTEGER );"},
         TranslateCase{"create table t (x long, id long identity(1,1), primary key (id))",
                       "create table t (x INTEGER, id INTEGER PRIMARY KEY AUTOINCREMENT)"},
         TranslateCase{"create table t (id long identity(1,1), y short)",
@@ -114,13 +115,16 @@ TEST_F(Engine, IdentityDateValueParametersAndCaseInsensitiveNames) {
     const QDateTime when(QDate(2005, 3, 8), QTime(5, 14));
     for (int i = 0; i < 3; ++i)
         db->Execute("insert into c (p_id, txt, v, d) values (:P_ID, :txt, :v, :d)",
-                    {{"p_id", 1}, {"txt", i == 1 ? QVariant() : QVariant(QStringLiteral("ő%1").arg(i))},
-                     {"v", 1.25 * i}, {"d", when}});
+                    {{"p_id", 1},
+                     {"txt", i == 1 ? QVariant() : QVariant(QStringLiteral("ő%1").arg(i))},
+                     {"v", 1.25 * i},
+                     {"d", when}});
     EXPECT_EQ(db->SelectValue("select @@identity").toLongLong(), 3);
     EXPECT_EQ(db->LastInsertId(), 3);
     EXPECT_EQ(db->SelectValue("select count(*) from c where datevalue(d) = :day", {{"day", 38419}}).toInt(), 3);
     EXPECT_DOUBLE_EQ(db->SelectValue("select datevalue(d) from c").toDouble(), 38419.0);
-    EXPECT_EQ(db->SelectValue("select count(*) from c where datevalue(d) = :day", {{"day", QDate(2005, 3, 8)}}).toInt(), 3);
+    EXPECT_EQ(db->SelectValue("select count(*) from c where datevalue(d) = :day", {{"day", QDate(2005, 3, 8)}}).toInt(),
+              3);
     EXPECT_TRUE(db->SelectValue("select txt from c where id = 2").isNull());
     EXPECT_EQ(db->SelectValue("select TXT from C where ID = 3").toString(), QStringLiteral("ő2"));
     // Texts compare without regard to case, as the old engine compared them.
@@ -155,8 +159,8 @@ TEST_F(Engine, CounterKeysAreNeverReused) {
 // without regard to case; equality still compares as before (only ASCII case is ignored), and
 // numbers sort as numbers.
 TEST_F(Engine, TextsSortAsHungarian) {
-    const QStringList sorted = {"Abel",  "Ábel",   "Bea",   "Cukor", "Cz",    "csaba", "Csizma", "Éva",
-                                "Ezra",  "Oszkár", "Ozsvár", "ödön", "Ötvös", "Ugor",  "Ürge",  "Zoltán"};
+    const QStringList sorted = {"Abel", "Ábel",   "Bea",    "Cukor", "Cz",    "csaba", "Csizma", "Éva",
+                                "Ezra", "Oszkár", "Ozsvár", "ödön",  "Ötvös", "Ugor",  "Ürge",   "Zoltán"};
     QStringList shuffled = sorted;
     std::reverse(shuffled.begin(), shuffled.end());
     std::rotate(shuffled.begin(), shuffled.begin() + 5, shuffled.end());
@@ -213,7 +217,8 @@ TEST_F(Engine, AsciiTextsSortAsTheCollatorSortsThem) {
     std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
         if (noCase(a, b) == 0)
             return false;
-        const int c = collator.compare(QString::fromUtf8(a.toUtf8().toLower()), QString::fromUtf8(b.toUtf8().toLower()));
+        const int c =
+            collator.compare(QString::fromUtf8(a.toUtf8().toLower()), QString::fromUtf8(b.toUtf8().toLower()));
         return c != 0 ? c < 0 : noCase(a, b) < 0;
     });
     DbQuery q(db.get(), {"select t from s order by t"});

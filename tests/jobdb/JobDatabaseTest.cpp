@@ -192,14 +192,13 @@ TEST_P(CloseAnswers, FollowTheTwoQuestions) {
 }
 
 using A = Prompts::Answer;
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CloseAnswers,
-    ::testing::Values(CloseCase{"save", {A::Yes}, true, true, false},
-                      CloseCase{"cancel", {A::Cancel}, false, false, false},
-                      CloseCase{"discard", {A::No, A::Yes}, true, false, true},
-                      CloseCase{"rather save", {A::No, A::No}, true, true, false},
-                      CloseCase{"cancel the discard", {A::No, A::Cancel}, false, false, false}),
-    [](const auto& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, CloseAnswers,
+                         ::testing::Values(CloseCase{"save", {A::Yes}, true, true, false},
+                                           CloseCase{"cancel", {A::Cancel}, false, false, false},
+                                           CloseCase{"discard", {A::No, A::Yes}, true, false, true},
+                                           CloseCase{"rather save", {A::No, A::No}, true, true, false},
+                                           CloseCase{"cancel the discard", {A::No, A::Cancel}, false, false, false}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(Lifecycle, CloseOfANewDatabaseRefusedWhenTheSaveDialogIsCancelled) {
     auto w = NewWindow();
@@ -327,8 +326,7 @@ TEST_F(Lifecycle, FailedSaveInPlaceKeepsTheFileAndRefusesTheClose) {
         w->SaveDatabase();
         EXPECT_TRUE(w->SaveFailed());
         EXPECT_TRUE(w->Modified());
-        EXPECT_EQ(prompts.messages,
-                  QStringList{kNotSaved + "\ncannot copy the database while a transaction is open"});
+        EXPECT_EQ(prompts.messages, QStringList{kNotSaved + "\ncannot copy the database while a transaction is open"});
         EXPECT_EQ(Content(path), before);
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("f.~bak")));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"f.tvd"});
@@ -360,8 +358,7 @@ TEST_F(Lifecycle, RestoreBringsBackLeftWorkingCopies) {
     settings.SetValue(SettingsKeys::OpenedFiles, dir.filePath("gone.tvd"), QDir::tempPath() + "/TVGONE.tmp");
     const auto left = RecoverOpenedFiles(settings, prompts);
     ASSERT_EQ(left.size(), 2);
-    EXPECT_EQ(prompts.messages,
-              QStringList{"A program nem szabályosan volt bezárva. Adatok ujra helyreállítva."});
+    EXPECT_EQ(prompts.messages, QStringList{"A program nem szabályosan volt bezárva. Adatok ujra helyreállítva."});
 
     std::vector<std::unique_ptr<TJobDatabase>> windows;
     for (const TOpenedFile& f : left) {
@@ -487,7 +484,8 @@ TEST_F(Lifecycle, ReadOnlyFileIsNotReplaced) {
     w->SaveDatabase();
     EXPECT_TRUE(w->SaveFailed());
     EXPECT_TRUE(w->Modified());
-    EXPECT_EQ(prompts.messages, QStringList{kNotSaved + "\n" + path + ": the file is read-only (mode 0444); it is left unchanged"});
+    EXPECT_EQ(prompts.messages,
+              QStringList{kNotSaved + "\n" + path + ": the file is read-only (mode 0444); it is left unchanged"});
     EXPECT_EQ(Content(path), before);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -518,7 +516,7 @@ struct FileKindCase {
     const char* name;
     // Makes the file in `dir` and returns its path.
     std::function<QString(const QString& dir)> make;
-    QString message; // "%1" is the path
+    QString message;   // "%1" is the path
     bool free = false; // free to be held; the open then finds it is no job database
 };
 
@@ -582,14 +580,14 @@ QString NotUtf8(const QString& dir) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileKinds,
-    ::testing::Values(
-        FileKindCase{"fifo", Fifo, "%1: not a job database file but a FIFO (named pipe)"},
-        FileKindCase{"folder", Folder, "%1: not a job database file but a folder"},
-        FileKindCase{"device", [](const QString&) { return QStringLiteral("/dev/zero"); },
-                     "%1: not a job database file but a character device"},
-        FileKindCase{"empty", Empty, "HIBA! Érvénytelen adatforma.", true},
-        FileKindCase{"link loop", LinkLoop, "%1: Too many levels of symbolic links"},
-        FileKindCase{"not utf8", NotUtf8, "%1: the file name is not valid UTF-8 and cannot be used; rename the file"}),
+    ::testing::Values(FileKindCase{"fifo", Fifo, "%1: not a job database file but a FIFO (named pipe)"},
+                      FileKindCase{"folder", Folder, "%1: not a job database file but a folder"},
+                      FileKindCase{"device", [](const QString&) { return QStringLiteral("/dev/zero"); },
+                                   "%1: not a job database file but a character device"},
+                      FileKindCase{"empty", Empty, "HIBA! Érvénytelen adatforma.", true},
+                      FileKindCase{"link loop", LinkLoop, "%1: Too many levels of symbolic links"},
+                      FileKindCase{"not utf8", NotUtf8,
+                                   "%1: the file name is not valid UTF-8 and cannot be used; rename the file"}),
     [](const auto& info) {
         std::string n = info.param.name;
         std::replace(n.begin(), n.end(), ' ', '_');
@@ -602,7 +600,8 @@ class ForeignLog : public Lifecycle {
 protected:
     void OpenInWalMode(const QString& path) {
         ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other, "pragma journal_mode=wal; insert into headers (head_date, param_id) values (9, 1)",
+        ASSERT_EQ(sqlite3_exec(other,
+                               "pragma journal_mode=wal; insert into headers (head_date, param_id) values (9, 1)",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
     }

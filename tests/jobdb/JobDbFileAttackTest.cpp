@@ -41,8 +41,8 @@ CliRun RunCli(const QList<QByteArray>& args, const QByteArray& before = {}, cons
         QByteArray escaped;
         for (const char c : args[i]) {
             const auto b = static_cast<unsigned char>(c);
-            escaped += b < 0x80 && c != '\\' ? QByteArray(1, c)
-                                              : "\\0" + QByteArray::number(b, 8).rightJustified(3, '0');
+            escaped +=
+                b < 0x80 && c != '\\' ? QByteArray(1, c) : "\\0" + QByteArray::number(b, 8).rightJustified(3, '0');
         }
         shellArgs << QString::fromLatin1(escaped);
     }
@@ -66,8 +66,8 @@ QByteArray Snapshot(const QByteArray& path) {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
         return "missing";
-    QByteArray s = QByteArray::number(st.st_mode, 8) + "/" + QByteArray::number(st.st_nlink) + "/" +
-                   QByteArray::number(st.st_ino);
+    QByteArray s =
+        QByteArray::number(st.st_mode, 8) + "/" + QByteArray::number(st.st_nlink) + "/" + QByteArray::number(st.st_ino);
     if (S_ISREG(st.st_mode)) {
         const int fd = ::open(path.constData(), O_RDONLY);
         char buffer[1 << 16];
@@ -175,9 +175,8 @@ TEST_F(FileAttack, EveryCommandRefusesFilesItCannotUseAndChangesNothing) {
         bool writes;
     };
     const std::vector<Command> commands{
-        {{"info", "F"}, false},           {{"list", "F"}, false},
-        {{"tree", "F"}, false},           {{"upgrade", "F"}, true},
-        {{"store", image, "F"}, true},    {{"test-save-loop", "F", "1"}, true},
+        {{"info", "F"}, false},          {{"list", "F"}, false},        {{"tree", "F"}, false},
+        {{"upgrade", "F"}, true},        {{"store", image, "F"}, true}, {{"test-save-loop", "F", "1"}, true},
         {{"new", "F", "--force"}, true},
     };
     int cases = 0;
@@ -226,7 +225,8 @@ TEST_F(FileAttack, StoreIntoAHardLinkedFileKeepsItOneFile) {
     ASSERT_EQ(::link(job.constData(), second.constData()), 0);
     const CliRun r = RunCli({"store", image, second});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat(job.constData(), &a), 0);
     ASSERT_EQ(::stat(second.constData(), &b), 0);
     EXPECT_EQ(a.st_ino, b.st_ino);

@@ -1,8 +1,8 @@
 // Files written at a path the user names: which paths are refused, which fail with the system's
 // reason, and that a refused or failed write leaves the file and its folder as they were.
+#include "jobdb/OutputFile.h"
 #include "jobdb/DbConnection.h"
 #include "jobdb/DbQuery.h"
-#include "jobdb/OutputFile.h"
 #include "jobdb/SchemaScripts.h"
 #include "support/ScriptedPrompts.h"
 
@@ -66,8 +66,13 @@ TEST_F(OutputFile, PathsThatAreRefusedOrFail) {
     const QString jobCopy = dir.filePath("masolat.pdf");
     const std::vector<Case> cases = {
         {"a new file", [&] { return dir.filePath("new.pdf"); }, Written, {}},
-        {"an older output", [&] { Put(dir.filePath("old.pdf"), "%PDF old"); return dir.filePath("old.pdf"); },
-         Written, {}},
+        {"an older output",
+         [&] {
+             Put(dir.filePath("old.pdf"), "%PDF old");
+             return dir.filePath("old.pdf");
+         },
+         Written,
+         {}},
         {"the input file", [&] { return input; }, Refused, "azonos a bemeneti"},
         {"a hard link of the input",
          [&] {
@@ -93,8 +98,12 @@ TEST_F(OutputFile, PathsThatAreRefusedOrFail) {
              return dir.filePath("fifo");
          },
          Refused, "nem közönséges fájl"},
-        {"a folder", [&] { QDir(dir.path()).mkdir("folder.pdf"); return dir.filePath("folder.pdf"); }, Failed,
-         SystemText(EISDIR)},
+        {"a folder",
+         [&] {
+             QDir(dir.path()).mkdir("folder.pdf");
+             return dir.filePath("folder.pdf");
+         },
+         Failed, SystemText(EISDIR)},
         {"a missing folder", [&] { return dir.filePath("missing/out.pdf"); }, Failed, SystemText(ENOENT)},
         {"a folder that is a file",
          [&] {

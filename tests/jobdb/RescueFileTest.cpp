@@ -122,7 +122,9 @@ TEST_P(RescueTime, IsTheShortDateAndLongTimeWithoutTheZone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, RescueTime, ::testing::Values("", "C", "hu_HU", "en_US", "de_DE", "ja_JP"),
-                         [](const auto& info) { return *info.param ? std::string(info.param) : std::string("system"); });
+                         [](const auto& info) {
+                             return *info.param ? std::string(info.param) : std::string("system");
+                         });
 
 TEST_F(RescueFile, AFolderThatCannotBeWrittenIsAFailureNotAFile) {
     AddGoodSeries(info, 1);

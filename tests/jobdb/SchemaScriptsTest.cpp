@@ -1,6 +1,6 @@
+#include "jobdb/SchemaScripts.h"
 #include "jobdb/DbConnection.h"
 #include "jobdb/DbQuery.h"
-#include "jobdb/SchemaScripts.h"
 #include "jobdb/SqlScriptRunner.h"
 #include "support/ScriptedPrompts.h"
 
@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"the remainder without ; is discarded", "a;\r\nb\r\nc", {"a; "}},
         CutCase{"blank lines add a blank each", "a\r\n\r\n\r\nb;", {"a   b; "}},
         CutCase{"tabs stay in the text", "a\tb;", {"a\tb; "}},
-        CutCase{"several ; on a line make one statement", "a; b;", {"a; b; "}},
-        CutCase{"empty script", "", {}}),
+        CutCase{"several ; on a line make one statement", "a; b;", {"a; b; "}}, CutCase{"empty script", "", {}}),
     [](const auto& info) { return std::to_string(info.index); });
 
 class Schema : public ::testing::Test {
@@ -116,13 +115,12 @@ TEST_F(Schema, NewDatabaseHoldsExactlyTheLookupRows) {
         const char* prufung;
         const char* leitung;
     };
-    for (const Kind& k : {Kind{1, "1", "0", "Elovizsgálat", "Gázvezeték"},
-                          Kind{8, "6", "0", "Készülék teszt alacsony nyomásnál", ""},
-                          Kind{17, "A", "0", "Vákuum vizsgálat", "Hutovezeték/Hutotartály"},
-                          Kind{21, "E", "0", "Hosszú idejo vizsgálat túlnyomás", "Hutovezeték/Hutotartály"},
-                          Kind{30, "C", "1", "Lefolyóvezeték betoncso száraz", "Levego / DIN EN 1610"},
-                          Kind{40, "D", "1", "Lefolyóvezeték", "Víz"},
-                          Kind{48, "8", "6", "Veszteség mérés földgáz 4", "Gázvezeték"}}) {
+    for (const Kind& k :
+         {Kind{1, "1", "0", "Elovizsgálat", "Gázvezeték"}, Kind{8, "6", "0", "Készülék teszt alacsony nyomásnál", ""},
+          Kind{17, "A", "0", "Vákuum vizsgálat", "Hutovezeték/Hutotartály"},
+          Kind{21, "E", "0", "Hosszú idejo vizsgálat túlnyomás", "Hutovezeték/Hutotartály"},
+          Kind{30, "C", "1", "Lefolyóvezeték betoncso száraz", "Levego / DIN EN 1610"},
+          Kind{40, "D", "1", "Lefolyóvezeték", "Víz"}, Kind{48, "8", "6", "Veszteség mérés földgáz 4", "Gázvezeték"}}) {
         DbQuery q(db.get(), {"select * from PrufParams where param_id = :id"});
         q.SetParam("id", k.id);
         q.Open();
@@ -160,8 +158,9 @@ TEST_F(Schema, NewDatabaseHoldsExactlyTheLookupRows) {
 }
 
 TEST_F(Schema, FailingStatementIsShownAndTheRunGoesOn) {
-    RunSqlScript(*cmd, prompts, "create table a (x long);\r\ninsert into nope values (1);\r\ninsert into a\r\n"
-                                "values (1);\r\ninsert into a values ('x;\r\n');\r\n");
+    RunSqlScript(*cmd, prompts,
+                 "create table a (x long);\r\ninsert into nope values (1);\r\ninsert into a\r\n"
+                 "values (1);\r\ninsert into a values ('x;\r\n');\r\n");
     ASSERT_EQ(prompts.messages.size(), 3);
     EXPECT_EQ(prompts.messages[0], kCreateError + "insert into nope values (1); ");
     EXPECT_EQ(prompts.messages[1], kCreateError + "insert into a values ('x; ");
@@ -258,9 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedVersion,
     ::testing::Values(
         RefusedVersionCase{"NoRow", "delete from SysInfo", "HIBA! Az adatbank verziószáma hiányzik (SysInfo)."},
-        RefusedVersionCase{"Null", "update SysInfo set info = NULL", "HIBA! Az adatbank verziószáma hiányzik (SysInfo)."},
+        RefusedVersionCase{"Null", "update SysInfo set info = NULL",
+                           "HIBA! Az adatbank verziószáma hiányzik (SysInfo)."},
         RefusedVersionCase{"Empty", "update SysInfo set info = ''", "HIBA! Az adatbank verziószáma üres (SysInfo)."},
-        RefusedVersionCase{"Blanks", "update SysInfo set info = '   '", "HIBA! Az adatbank verziószáma üres (SysInfo)."},
+        RefusedVersionCase{"Blanks", "update SysInfo set info = '   '",
+                           "HIBA! Az adatbank verziószáma üres (SysInfo)."},
         RefusedVersionCase{"Garbage", "update SysInfo set info = 'x' || char(1) || 'Ü'",
                            "HIBA! Ismeretlen adatbank-verzió (SysInfo): \"x?Ü\"."},
         RefusedVersionCase{"Later", "update SysInfo set info = '3.000'",
@@ -303,29 +304,33 @@ TEST_P(Repair, CompletesTheDatabaseAfterTheQuestion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Repair,
-    ::testing::Values(
-        RepairCase{"StampedWithoutAnyNewContent", "2.200", true, {}},
-        RepairCase{"StampedWithoutProjectNumber", "2.100", false, {}},
-        RepairCase{"OneColumnMissing", "2.200", true,
-                   {"insert into PrufParams (param_id, m_param_id, g_param_id, prufung, leitung) values "
-                    "(30, 'C', '1', 'Lefolyóvezeték betoncso száraz', 'Levego / DIN EN 1610')",
-                    "insert into PrufParams (param_id, m_param_id, g_param_id, prufung, leitung) values "
-                    "(31, 'C', '2', 'Lefolyóvezeték betoncso nedves', 'Levego / DIN EN 1610')",
-                    "alter table headers add RDM Single default '0'", "alter table headers add Rlaenge Single",
-                    "alter table headers add WRefill Single default '0'",
-                    "alter table headers add PKritIST Single default '0'"}},
-        RepairCase{"UpgradedBeforeTestKind48", "new", true,
-                   {"delete from PrufParams where param_id = 48", "update headers set RDM = NULL"}}),
+    ::testing::Values(RepairCase{"StampedWithoutAnyNewContent", "2.200", true, {}},
+                      RepairCase{"StampedWithoutProjectNumber", "2.100", false, {}},
+                      RepairCase{"OneColumnMissing",
+                                 "2.200",
+                                 true,
+                                 {"insert into PrufParams (param_id, m_param_id, g_param_id, prufung, leitung) values "
+                                  "(30, 'C', '1', 'Lefolyóvezeték betoncso száraz', 'Levego / DIN EN 1610')",
+                                  "insert into PrufParams (param_id, m_param_id, g_param_id, prufung, leitung) values "
+                                  "(31, 'C', '2', 'Lefolyóvezeték betoncso nedves', 'Levego / DIN EN 1610')",
+                                  "alter table headers add RDM Single default '0'",
+                                  "alter table headers add Rlaenge Single",
+                                  "alter table headers add WRefill Single default '0'",
+                                  "alter table headers add PKritIST Single default '0'"}},
+                      RepairCase{"UpgradedBeforeTestKind48",
+                                 "new",
+                                 true,
+                                 {"delete from PrufParams where param_id = 48", "update headers set RDM = NULL"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Statements of an upgrade that fail for another reason than an existing test kind; the
 // engine refuses them through its authorizer, as it would on a full disk or an I/O error.
 struct InjectedFailureCase {
     const char* name;
-    int action;         // SQLITE_ALTER_TABLE, SQLITE_INSERT or SQLITE_UPDATE
-    const char* table;  // the table the refused statement writes
-    const char* column; // for an update: its column (null: any)
-    int occurrence;     // the how-manieth such statement is refused
+    int action;          // SQLITE_ALTER_TABLE, SQLITE_INSERT or SQLITE_UPDATE
+    const char* table;   // the table the refused statement writes
+    const char* column;  // for an update: its column (null: any)
+    int occurrence;      // the how-manieth such statement is refused
     const char* missing; // what the final message names; null: the result is complete
 };
 
@@ -342,7 +347,8 @@ protected:
         const char* table = action == SQLITE_ALTER_TABLE ? b : a;
         if (!table || QString::fromUtf8(table).compare(QString::fromUtf8(r->c->table), Qt::CaseInsensitive) != 0)
             return SQLITE_OK;
-        if (r->c->column && (!b || QString::fromUtf8(b).compare(QString::fromUtf8(r->c->column), Qt::CaseInsensitive) != 0))
+        if (r->c->column &&
+            (!b || QString::fromUtf8(b).compare(QString::fromUtf8(r->c->column), Qt::CaseInsensitive) != 0))
             return SQLITE_OK;
         return ++r->seen == r->c->occurrence ? SQLITE_DENY : SQLITE_OK;
     }
@@ -378,13 +384,12 @@ TEST_P(InjectedFailure, SavesOnlyACompleteDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InjectedFailure,
-    ::testing::Values(
-        InjectedFailureCase{"ThirdColumn", SQLITE_ALTER_TABLE, "headers", nullptr, 3, "headers.WRefill"},
-        InjectedFailureCase{"FourthTestKind", SQLITE_INSERT, "PrufParams", nullptr, 4, "PrufParams 40"},
-        InjectedFailureCase{"TestKind48", SQLITE_INSERT, "PrufParams", nullptr, 5, "PrufParams 48"},
-        InjectedFailureCase{"VersionStamp", SQLITE_UPDATE, "SysInfo", "info", 1, "SysInfo \"2.200\""},
-        // A column filled by its default already: the failing update leaves the result complete.
-        InjectedFailureCase{"FillingAColumn", SQLITE_UPDATE, "headers", "RDM", 1, nullptr}),
+    ::testing::Values(InjectedFailureCase{"ThirdColumn", SQLITE_ALTER_TABLE, "headers", nullptr, 3, "headers.WRefill"},
+                      InjectedFailureCase{"FourthTestKind", SQLITE_INSERT, "PrufParams", nullptr, 4, "PrufParams 40"},
+                      InjectedFailureCase{"TestKind48", SQLITE_INSERT, "PrufParams", nullptr, 5, "PrufParams 48"},
+                      InjectedFailureCase{"VersionStamp", SQLITE_UPDATE, "SysInfo", "info", 1, "SysInfo \"2.200\""},
+                      // A column filled by its default already: the failing update leaves the result complete.
+                      InjectedFailureCase{"FillingAColumn", SQLITE_UPDATE, "headers", "RDM", 1, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Schema, UpgradeMeetingAnExistingRowReportsItAndGoesOn) {

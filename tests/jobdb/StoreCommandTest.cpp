@@ -254,9 +254,13 @@ TEST_F(ReceiveCommand, NewJobDatabaseFromTheInstrument) {
     EXPECT_EQ(db.SelectValue("select count(*) from data").toInt(), 5);
     EXPECT_EQ(db.SelectValue("select line1 from headers where param_id = 2").toString(), "Brekstal Szerelő Kft.");
     EXPECT_NEAR(db.SelectValue("select min(press_value) from data d join headers h on h.header_id = d.header_id "
-                               "where h.param_id = 17").toDouble(), -952.0, 1e-9);
+                               "where h.param_id = 17")
+                    .toDouble(),
+                -952.0, 1e-9);
     EXPECT_NEAR(db.SelectValue("select max(time_value) from data d join headers h on h.header_id = d.header_id "
-                               "where h.param_id = 17").toDouble(), 30 / 86400.0, 1e-12);
+                               "where h.param_id = 17")
+                    .toDouble(),
+                30 / 86400.0, 1e-12);
 }
 
 TEST_F(ReceiveCommand, UnstoredSeriesGiveStatus2AndTheRestIsSaved) {

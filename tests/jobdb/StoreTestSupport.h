@@ -91,7 +91,7 @@ inline TXxTable& AddGoodSeries(TXxInformation& info, int samples = 3) {
 }
 
 inline void SetLines(TXxInformation& info) {
-    info.Line1 = "Szerel\xF5 Kft.";   // "Szerelő Kft." in Windows-1250
+    info.Line1 = "Szerel\xF5 Kft."; // "Szerelő Kft." in Windows-1250
     info.Line2 = "Gy\xF5r";
     info.Line3 = "";
     info.Line4 = "Tel. 123";
@@ -121,9 +121,7 @@ protected:
 
     DbConnection& Db() { return *database->Connection(); }
     int Count(const QString& sql) { return Db().SelectValue(sql).toInt(); }
-    QStringList RescueFiles() const {
-        return QDir(rescueDir.path()).entryList({"MR*.tmp"}, QDir::Files, QDir::Name);
-    }
+    QStringList RescueFiles() const { return QDir(rescueDir.path()).entryList({"MR*.tmp"}, QDir::Files, QDir::Name); }
 
     QTemporaryDir rescueDir;
     ScriptedPrompts prompts;

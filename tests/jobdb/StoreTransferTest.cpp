@@ -41,8 +41,8 @@ TEST_F(StoreTransfer, SeriesBecomesOneHeaderRowAndOneDataRowPerSample) {
     TXxTable& t = AddGoodSeries(info, 3);
     store->StoreTransfer(status, info);
 
-    EXPECT_EQ(status.events, (QStringList{"log " + Block(1), "progress 0", "progress 33", "progress 66",
-                                          "progress 100", "icon 1", "progress 0", "block 0"}));
+    EXPECT_EQ(status.events, (QStringList{"log " + Block(1), "progress 0", "progress 33", "progress 66", "progress 100",
+                                          "icon 1", "progress 0", "block 0"}));
     EXPECT_EQ(status.checks, 4); // after the header and after every sample
     EXPECT_FALSE(store->StoreIncomplete());
     EXPECT_FALSE(Db().InTransaction());
@@ -101,8 +101,7 @@ TEST_F(StoreTransfer, SeriesBecomesOneHeaderRowAndOneDataRowPerSample) {
 TEST_F(StoreTransfer, SeriesWithoutSamplesGetsItsHeaderAndProgressOnlyAtTheCommit) {
     AddGoodSeries(info, 0);
     store->StoreTransfer(status, info);
-    EXPECT_EQ(status.events,
-              (QStringList{"log " + Block(1), "progress 100", "icon 1", "progress 0", "block 0"}));
+    EXPECT_EQ(status.events, (QStringList{"log " + Block(1), "progress 100", "icon 1", "progress 0", "block 0"}));
     EXPECT_EQ(Count("select count(*) from headers"), 1);
     EXPECT_EQ(Count("select count(*) from data"), 0);
 }
@@ -116,12 +115,12 @@ struct MappingCase {
 };
 
 const MappingCase kMappings[] = {
-    {"interval 0.50 gives 30 s", [](TXxTable& t) { t.Interval = "0.50"; },
-     "select max(time_value) from data", 2 * 30 / 86400.0},
+    {"interval 0.50 gives 30 s", [](TXxTable& t) { t.Interval = "0.50"; }, "select max(time_value) from data",
+     2 * 30 / 86400.0},
     {"interval 0.025 gives 1.5 s, rounded to 2 s", [](TXxTable& t) { t.Interval = "0.025"; },
      "select max(time_value) from data", 2 * 2 / 86400.0},
-    {"interval 1.00 gives 60 s", [](TXxTable& t) { t.Interval = "1.00"; },
-     "select max(time_value) from data", 2 * 60 / 86400.0},
+    {"interval 1.00 gives 60 s", [](TXxTable& t) { t.Interval = "1.00"; }, "select max(time_value) from data",
+     2 * 60 / 86400.0},
     {"interval 0.0125 gives 0.75 s, rounded to 1 s", [](TXxTable& t) { t.Interval = "0.0125"; },
      "select max(time_value) from data", 2 * 1 / 86400.0},
     {"25 hours become a day and 1 hour",
@@ -131,27 +130,35 @@ const MappingCase kMappings[] = {
          t.TimeSollSeconds = "00";
      },
      "select time_soll from headers", 1 + DateTimeValue::FromTime(1, 10, 0)},
-    {"49 hours of the actual duration become two days and 1 hour",
-     [](TXxTable& t) { t.TimeIstHours = "49"; }, "select time_ist from headers",
-     2 + DateTimeValue::FromTime(1, 9, 30)},
+    {"49 hours of the actual duration become two days and 1 hour", [](TXxTable& t) { t.TimeIstHours = "49"; },
+     "select time_ist from headers", 2 + DateTimeValue::FromTime(1, 9, 30)},
     {"year 09 is 2009", [](TXxTable& t) { t.Year = "09"; }, "select head_date from headers",
      DateTimeValue::FromDate(2009, 3, 5) + DateTimeValue::FromTime(14, 5, 0)},
     {"year 99 is 2099", [](TXxTable& t) { t.Year = "99"; }, "select head_date from headers",
      DateTimeValue::FromDate(2099, 3, 5) + DateTimeValue::FromTime(14, 5, 0)},
     {"vacuum mode A stores the pressure negated",
-     [](TXxTable& t) { t.MasTP = 'A'; t.GasTP = '0'; },
+     [](TXxTable& t) {
+         t.MasTP = 'A';
+         t.GasTP = '0';
+     },
      "select press_value from data where time_value = 0", -12.3},
     {"vacuum mode D stores the pressure negated",
-     [](TXxTable& t) { t.MasTP = 'D'; t.GasTP = '1'; },
+     [](TXxTable& t) {
+         t.MasTP = 'D';
+         t.GasTP = '1';
+     },
      "select press_value from data where time_value = 0", -12.3},
     {"mode 8 stores the pressure as received", [](TXxTable& t) { t.MasTP = '8'; },
      "select press_value from data where time_value = 0", 12.3},
-    {"mode A finds its test kind", [](TXxTable& t) { t.MasTP = 'A'; t.GasTP = '0'; },
+    {"mode A finds its test kind",
+     [](TXxTable& t) {
+         t.MasTP = 'A';
+         t.GasTP = '0';
+     },
      "select param_id from headers", 17},
-    {"pressure unit 0 is a unit of its own", [](TXxTable& t) { t.PressUnit = '0'; },
-     "select punit_id from headers", 0},
-    {"signs and exponents are decimals too", [](TXxTable& t) { t.PKritIST = "-1e1"; },
-     "select PKritIST from headers", -10},
+    {"pressure unit 0 is a unit of its own", [](TXxTable& t) { t.PressUnit = '0'; }, "select punit_id from headers", 0},
+    {"signs and exponents are decimals too", [](TXxTable& t) { t.PKritIST = "-1e1"; }, "select PKritIST from headers",
+     -10},
 };
 
 TEST_F(StoreTransfer, SeriesValuesFollowTheMapping) {
@@ -174,7 +181,11 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    {"mode pair without a test kind", [](TXxTable& t) { t.MasTP = '2'; t.GasTP = '0'; }},
+    {"mode pair without a test kind",
+     [](TXxTable& t) {
+         t.MasTP = '2';
+         t.GasTP = '0';
+     }},
     {"set pressure with a trailing blank", [](TXxTable& t) { t.PressSoll = "100 "; }},
     {"empty interval", [](TXxTable& t) { t.Interval = ""; }},
     {"interval with a comma", [](TXxTable& t) { t.Interval = "0,50"; }},
@@ -182,7 +193,11 @@ const FailureCase kFailures[] = {
     {"temperature unit without a row", [](TXxTable& t) { t.TempUnit = '7'; }},
     {"month 13", [](TXxTable& t) { t.Month = "13"; }},
     {"a year beyond 9999", [](TXxTable& t) { t.Year = "2147483647"; }},
-    {"30 February", [](TXxTable& t) { t.Month = "02"; t.Day = "30"; }},
+    {"30 February",
+     [](TXxTable& t) {
+         t.Month = "02";
+         t.Day = "30";
+     }},
     {"hour 24", [](TXxTable& t) { t.Hour = "24"; }},
     {"60 minutes of the set duration", [](TXxTable& t) { t.TimeSollMinutes = "60"; }},
     {"negative hours of the actual duration", [](TXxTable& t) { t.TimeIstHours = "-1"; }},
@@ -221,8 +236,9 @@ TEST_F(StoreTransfer, AFailingSeriesIsRolledBackAndRescuedAlone) {
         EXPECT_EQ(lines[4], "[2] " + kWarning);
         EXPECT_EQ(lines[5], "[2] " + Fontos("2"));
         // The rescue file holds the whole failed series as received.
-        const QString path = lines[2].mid(QStringLiteral("[1]   biztonsági mentés ").size()).chopped(
-            QStringLiteral(" elkészült.").size());
+        const QString path = lines[2]
+                                 .mid(QStringLiteral("[1]   biztonsági mentés ").size())
+                                 .chopped(QStringLiteral(" elkészült.").size());
         const QByteArray content = Content(path);
         EXPECT_TRUE(content.startsWith("Time:"));
         EXPECT_EQ(content.count("p/t:"), 3);

@@ -12,18 +12,18 @@ struct KindCase {
 
 // Every test kind the job database scripts create, plus the kinds only other databases carry.
 const KindCase kKindCases[] = {
-    {1, "1", rkStandard, {}},      {2, "2", rkStandard, {}},      {3, "2", rkStandard, {}},
-    {4, "2", rkStandard, {}},      {5, "3", rkStandard, {}},      {6, "4", rkStandard, {}},
-    {7, "5", rkStandard, {}},      {8, "6", rkDeviceTest, {}},    {9, "7", rkDeviceTest, {}},
-    {10, "8", rkLossQuantity, {}}, {11, "8", rkLossQuantity, {}}, {12, "8", rkLossQuantity, {}},
-    {13, "8", rkLossQuantity, {}}, {14, "8", rkLossQuantity, {}}, {15, "8", rkLossQuantity, {}},
-    {16, "9", rkStandard, {}},     {17, "A", rkStandard, {}},     {18, "B", rkStandard, {}},
-    {19, "C", rkDeviceTest, {}},   {20, "D", rkStandard, {}},     {21, "E", rkStandard, {}},
-    {22, "0", rkStandard, {}},     {23, "Z", rkStandard, {}},     {30, "C", rkDrainAir, {}},
-    {31, "C", rkDrainAir, {}},     {32, "C", rkDrainAir, {}},     {33, "C", rkDrainAir, {}},
-    {40, "D", rkDrainWater, {}},   {48, "8", rkLossQuantity, {}}, {51, "8", rkTightnessG600, {}},
-    {52, "8", rkUsabilityCheck, true}, {53, "8", rkUsabilityCheck, false},
-    {99, "X", rkStandard, {}},     {99, "", rkStandard, {}},
+    {1, "1", rkStandard, {}},          {2, "2", rkStandard, {}},           {3, "2", rkStandard, {}},
+    {4, "2", rkStandard, {}},          {5, "3", rkStandard, {}},           {6, "4", rkStandard, {}},
+    {7, "5", rkStandard, {}},          {8, "6", rkDeviceTest, {}},         {9, "7", rkDeviceTest, {}},
+    {10, "8", rkLossQuantity, {}},     {11, "8", rkLossQuantity, {}},      {12, "8", rkLossQuantity, {}},
+    {13, "8", rkLossQuantity, {}},     {14, "8", rkLossQuantity, {}},      {15, "8", rkLossQuantity, {}},
+    {16, "9", rkStandard, {}},         {17, "A", rkStandard, {}},          {18, "B", rkStandard, {}},
+    {19, "C", rkDeviceTest, {}},       {20, "D", rkStandard, {}},          {21, "E", rkStandard, {}},
+    {22, "0", rkStandard, {}},         {23, "Z", rkStandard, {}},          {30, "C", rkDrainAir, {}},
+    {31, "C", rkDrainAir, {}},         {32, "C", rkDrainAir, {}},          {33, "C", rkDrainAir, {}},
+    {40, "D", rkDrainWater, {}},       {48, "8", rkLossQuantity, {}},      {51, "8", rkTightnessG600, {}},
+    {52, "8", rkUsabilityCheck, true}, {53, "8", rkUsabilityCheck, false}, {99, "X", rkStandard, {}},
+    {99, "", rkStandard, {}},
 };
 } // namespace
 
@@ -41,7 +41,7 @@ TEST(Evaluation, LossClassesAtAndAroundTheLimits) {
         int row; // -1: no class
         const char* printed;
     } cases[] = {
-        {0.0, 1, "0.0"}, {1.0, 1, "1.0"}, {1.0001, 2, "1.0"}, {5.0, 2, "5.0"},
+        {0.0, 1, "0.0"}, {1.0, 1, "1.0"},   {1.0001, 2, "1.0"}, {5.0, 2, "5.0"},
         {7.0, 3, "7.0"}, {7.5, 3, "> 7.0"}, {-0.5, -1, "-0.5"},
     };
     for (const auto& c : cases) {
@@ -52,8 +52,7 @@ TEST(Evaluation, LossClassesAtAndAroundTheLimits) {
         EXPECT_EQ(PrintedLossQuantity(c.loss), QString::fromLatin1(c.printed)) << c.loss;
     }
     EXPECT_EQ(SelectLossClassText(LossQuantityClasses(), 0), QStringLiteral("A vezeték használható"));
-    EXPECT_EQ(SelectLossClassText(UsabilityClasses(), 0),
-              QStringLiteral("Vezeték korlátozás nélkül használható"));
+    EXPECT_EQ(SelectLossClassText(UsabilityClasses(), 0), QStringLiteral("Vezeték korlátozás nélkül használható"));
 }
 
 TEST(Evaluation, TestMethodCodes) {
@@ -62,9 +61,9 @@ TEST(Evaluation, TestMethodCodes) {
         double press_soll;
         const char* code;
     } cases[] = {
-        {30, 10, "LA"}, {31, 50, "LB"}, {32, 100, "LC"}, {33, 200, "LD"}, {30, 0, "LD"},
+        {30, 10, "LA"},   {31, 50, "LB"},   {32, 100, "LC"},  {33, 200, "LD"},  {30, 0, "LD"},
         {30, 49.6, "LB"}, {30, 10.5, "LA"}, {30, 49.5, "LB"}, {30, 11.5, "LD"}, {30, 50.5, "LB"},
-        {29, 10, ""}, {34, 10, ""}, {40, 50, ""},
+        {29, 10, ""},     {34, 10, ""},     {40, 50, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TestMethodCode(c.param_id, c.press_soll), QString::fromLatin1(c.code))
@@ -80,8 +79,8 @@ TEST(Evaluation, AdaptationTimeClasses) {
         const char* volume;
         const char* time;
     } cases[] = {
-        {0, "V < 100 l", "00:10:00"}, {1, "V >= 100 l, V < 200 l", "00:30:00"},
-        {2, "V >= 200 l", "01:00:00"}, {5, "V >= 200 l", "01:00:00"}, {-1, "V >= 200 l", "01:00:00"},
+        {0, "V < 100 l", "00:10:00"},  {1, "V >= 100 l, V < 200 l", "00:30:00"}, {2, "V >= 200 l", "01:00:00"},
+        {5, "V >= 200 l", "01:00:00"}, {-1, "V >= 200 l", "01:00:00"},
     };
     for (const auto& c : cases) {
         const TAdaptationTime a = AdaptationTimeClass(c.code);
@@ -123,7 +122,7 @@ TEST(Evaluation, ElapsedTimeTexts) {
         double hours, minutes, seconds;
         const char* text;
     } cases[] = {
-        {0, 0, 0, "00:00:00"}, {26, 3, 4, "26:03:04"}, {100, 0, 1, "100:00:01"},
+        {0, 0, 0, "00:00:00"},    {26, 3, 4, "26:03:04"}, {100, 0, 1, "100:00:01"},
         {23, 59, 59, "23:59:59"}, {0, 10, 0, "00:10:00"},
     };
     for (const auto& c : cases) {

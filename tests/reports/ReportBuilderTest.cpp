@@ -35,9 +35,8 @@ RowsSource Numbered(int count) {
 // A page of `columns` columns: page header 100 high, a column head, rows of 20 with a closing
 // rule shown where the page runs out, a footer with the page numbers.
 QByteArray ColumnLayout(int columns, bool withBreakRule = true) {
-    const QString breakRule = withBreakRule
-                                  ? QStringLiteral(R"(, "columnBreak": {"freeSpace": 60, "show": "Close"})")
-                                  : QString();
+    const QString breakRule =
+        withBreakRule ? QStringLiteral(R"(, "columnBreak": {"freeSpace": 60, "show": "Close"})") : QString();
     return QStringLiteral(R"({
       "name": "Test", "title": "Teszt", "doublePass": true,
       "variables": {"greeting": "szia", "twice": {"expression": "[base] * 2"}, "base": 1},
@@ -61,8 +60,8 @@ QByteArray ColumnLayout(int columns, bool withBreakRule = true) {
 }
 
 struct ColumnStats {
-    QStringList cells;     // "#n" texts in order
-    int closingRules = 0;  // lines 168 wide in the data area, footer rule included
+    QStringList cells;    // "#n" texts in order
+    int closingRules = 0; // lines 168 wide in the data area, footer rule included
     std::vector<double> columnXs;
 };
 
@@ -153,10 +152,10 @@ TEST_F(ReportBuilderTest, StoreValuesWinOverLayoutDefinitionsAndStay) {
         return PageTexts(builder.Build().pages[0]).front();
     };
     EXPECT_EQ(build(), "Fej szia 2");
-    store.SetText("GREETING", "helló");   // names ignore case
-    store.SetNumber("base", 21);          // an expression of the layout reads the store
+    store.SetText("GREETING", "helló"); // names ignore case
+    store.SetNumber("base", 21);        // an expression of the layout reads the store
     EXPECT_EQ(build(), "Fej helló 42");
-    EXPECT_EQ(build(), "Fej helló 42");   // values stay until set again
+    EXPECT_EQ(build(), "Fej helló 42"); // values stay until set again
     store.SetText("twice", "kétszer");
     EXPECT_EQ(build(), "Fej helló kétszer");
 }
@@ -215,8 +214,7 @@ TEST_F(ReportBuilderTest, FaultsNameLayoutBandAndObject) {
         {R"({"name": "L3", "pages": [{"bands": [{"kind": "pageHeader", "name": "B3", "height": 20, "objects": [
             {"type": "text", "name": "O3", "rect": [0, 15, 10, 10], "text": "x"}]}]}]})",
          "kilóg"},
-        {R"({"name": "L4", "pages": [{"bands": [{"kind": "sideBand", "name": "B4", "height": 20}]}]})",
-         "sideBand"},
+        {R"({"name": "L4", "pages": [{"bands": [{"kind": "sideBand", "name": "B4", "height": 20}]}]})", "sideBand"},
         {R"({"name": "L5", "pages": []})", "nincs oldala"},
         {R"({"name": "L6", "pages": [)", "\"L6\""},
     };
@@ -245,8 +243,8 @@ TEST_F(ReportBuilderTest, FaultsNameLayoutBandAndObject) {
 }
 
 TEST_F(ReportBuilderTest, EveryLayoutOfTheProgramLoads) {
-    for (const char* f : {"standard", "tightness", "lossquantity", "usability", "singlevalue", "drainair", "drainwater",
-                          "overview"}) {
+    for (const char* f :
+         {"standard", "tightness", "lossquantity", "usability", "singlevalue", "drainair", "drainwater", "overview"}) {
         EXPECT_NO_THROW(TReportLayout::Load(QStringLiteral(":/reports/%1.json").arg(f))) << f;
     }
 }
@@ -256,20 +254,20 @@ namespace {
 // The program's layouts: no two texts of a band overlap, and every object lies within the
 // printable width of its page (within its column on multi-column pages).
 TEST(ProgramLayouts, TextsDoNotOverlapAndStayOnThePage) {
-    for (const char* f : {"standard", "tightness", "lossquantity", "usability", "singlevalue", "drainair", "drainwater",
-                          "overview"}) {
+    for (const char* f :
+         {"standard", "tightness", "lossquantity", "usability", "singlevalue", "drainair", "drainwater", "overview"}) {
         const TReportLayout layout = TReportLayout::Load(QStringLiteral(":/reports/%1.json").arg(f));
         for (const auto& page : layout.pages) {
             const double printable = page.PaperWidth() - page.marginLeft - page.marginRight;
             for (const auto& band : page.bands) {
-                const bool inColumn = page.columns > 1 && (band.kind == TBandKind::MasterHeader ||
-                                                           band.kind == TBandKind::MasterData ||
-                                                           band.kind == TBandKind::MasterFooter);
+                const bool inColumn =
+                    page.columns > 1 && (band.kind == TBandKind::MasterHeader || band.kind == TBandKind::MasterData ||
+                                         band.kind == TBandKind::MasterFooter);
                 const double width = inColumn ? page.columnWidth : printable;
                 for (size_t i = 0; i < band.objects.size(); ++i) {
                     const TReportObject& a = band.objects[i];
-                    EXPECT_LE(a.rect.right(), width + 0.5) << f << " " << band.name.toStdString() << " "
-                                                           << a.textSource.toStdString();
+                    EXPECT_LE(a.rect.right(), width + 0.5)
+                        << f << " " << band.name.toStdString() << " " << a.textSource.toStdString();
                     if (a.kind != TReportObject::Text)
                         continue;
                     for (size_t j = i + 1; j < band.objects.size(); ++j) {

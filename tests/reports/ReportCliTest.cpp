@@ -141,7 +141,7 @@ TEST(ReportCli, EvaluatePrintsNullForValuesThatAreNotFinite) {
     ReportDatabase data;
     const qint64 id = data.AddSeries({});
     data.AddSamples(id, 20);
-    data.db->Execute("update data set press_value = 1e999 where time_value = 0");  // +infinity
+    data.db->Execute("update data set press_value = 1e999 where time_value = 0"); // +infinity
     data.db->Execute("update data set temp_value = -1e999 where time_value = 0"); // -infinity
     data.db.reset();
     const CliResult r = RunCli({"evaluate", data.path, QString::number(id)});

@@ -1,5 +1,5 @@
-#include "reports/ReportEngine/ReportError.h"
 #include "reports/ReportEngine/ReportExpression.h"
+#include "reports/ReportEngine/ReportError.h"
 
 #include "common/DateTimeValue.h"
 #include "support/QtPrinters.h"
@@ -34,7 +34,8 @@ TableContext Context() {
     c.variables["pressend"] = TReportValue::FromNumber(0.95);
     c.variables["pd"] = TReportValue::FromNumber(0.95 - 1.0);
     c.variables["line#"] = TReportValue::FromNumber(4);
-    c.variables["TIME"] = TReportValue::FromNumber(DateTimeValue::FromDate(2026, 12, 12) + DateTimeValue::FromTime(9, 5, 7));
+    c.variables["TIME"] =
+        TReportValue::FromNumber(DateTimeValue::FromDate(2026, 12, 12) + DateTimeValue::FromTime(9, 5, 7));
     c.variables["Show_pipelength"] = TReportValue::FromBool(false);
     c.fields["HeadersADOQuery|name"] = TReportValue::FromText("Kovács Kft.");
     c.fields["HeadersADOQuery|press_soll"] = TReportValue::FromNumber(110);
@@ -62,24 +63,24 @@ TEST_P(TextTemplateTest, Evaluates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, TextTemplateTest,
-    ::testing::Values(
-        TextCase{"Vizsgáló személy:", "Vizsgáló személy:"}, TextCase{"[pruffer]", "(Kiss Péter)"},
-        TextCase{"Megrendelő: [HeadersADOQuery.\"name\"]!", "Megrendelő: Kovács Kft.!"},
-        TextCase{"[ChildForm.HeadersADOQuery.\"result\"]", "OK"},
-        TextCase{"[HeadersADOQuery.\"press_soll\"] mbar", "110 mbar"},
-        TextCase{"[FormatFloat('0.00',[pd])] bar", "-0.05 bar"},
-        TextCase{"[FORMATFLOAT('0.0', [DataADOQuery.\"temp_value\"])]", "20.3"},
-        TextCase{"[FormatFloat('0.00',([pressend]-[pressbegin]))]", "-0.05"},
-        TextCase{"[abs([pd])*100]", "5"}, TextCase{"[[line#]-1] mod 2", "3 mod 2"},
-        TextCase{"[([line#]-1) mod 2]", "1"}, TextCase{"[FORMATDATETIME('hh:mm', TIME)]", "09:05"},
-        TextCase{"[FORMATDATETIME('dd.mm.yyyy hh:nn:ss', TIME)]", "12.12.2026 09:05:07"},
-        TextCase{"[HeadersADOQuery.\"comment\"]", ""},
-        TextCase{"[IIF([HeadersADOQuery.\"lost_quant\"] > 7, '> 7.0', FormatFloat('0.0', [HeadersADOQuery.\"lost_quant\"]))]",
-                 "> 7.0"},
-        TextCase{"[Show_pipelength]", "False"}, TextCase{"[not [Show_pipelength]]", "True"},
-        TextCase{"['it''s' + ' ok']", "it's ok"}, TextCase{"[7 / 2]", "3.5"}, TextCase{"[7 div 2]", "3"},
-        TextCase{"[1 < 2] [2 <= 1] [3 <> 3] ['a' = 'a']", "True False False True"},
-        TextCase{"[1 = 1 and 2 > 3] [1 = 1 or 2 > 3]", "False True"}));
+    ::testing::Values(TextCase{"Vizsgáló személy:", "Vizsgáló személy:"}, TextCase{"[pruffer]", "(Kiss Péter)"},
+                      TextCase{"Megrendelő: [HeadersADOQuery.\"name\"]!", "Megrendelő: Kovács Kft.!"},
+                      TextCase{"[ChildForm.HeadersADOQuery.\"result\"]", "OK"},
+                      TextCase{"[HeadersADOQuery.\"press_soll\"] mbar", "110 mbar"},
+                      TextCase{"[FormatFloat('0.00',[pd])] bar", "-0.05 bar"},
+                      TextCase{"[FORMATFLOAT('0.0', [DataADOQuery.\"temp_value\"])]", "20.3"},
+                      TextCase{"[FormatFloat('0.00',([pressend]-[pressbegin]))]", "-0.05"},
+                      TextCase{"[abs([pd])*100]", "5"}, TextCase{"[[line#]-1] mod 2", "3 mod 2"},
+                      TextCase{"[([line#]-1) mod 2]", "1"}, TextCase{"[FORMATDATETIME('hh:mm', TIME)]", "09:05"},
+                      TextCase{"[FORMATDATETIME('dd.mm.yyyy hh:nn:ss', TIME)]", "12.12.2026 09:05:07"},
+                      TextCase{"[HeadersADOQuery.\"comment\"]", ""},
+                      TextCase{"[IIF([HeadersADOQuery.\"lost_quant\"] > 7, '> 7.0', FormatFloat('0.0', "
+                               "[HeadersADOQuery.\"lost_quant\"]))]",
+                               "> 7.0"},
+                      TextCase{"[Show_pipelength]", "False"}, TextCase{"[not [Show_pipelength]]", "True"},
+                      TextCase{"['it''s' + ' ok']", "it's ok"}, TextCase{"[7 / 2]", "3.5"}, TextCase{"[7 div 2]", "3"},
+                      TextCase{"[1 < 2] [2 <= 1] [3 <> 3] ['a' = 'a']", "True False False True"},
+                      TextCase{"[1 = 1 and 2 > 3] [1 = 1 or 2 > 3]", "False True"}));
 
 // Only the expression parts take a display format; texts inside stay.
 TEST(TextTemplate, NumberFormatAppliesToNumberResults) {
@@ -109,9 +110,9 @@ struct FloatCase {
 
 TEST(FormatFloat, Patterns) {
     const FloatCase cases[] = {
-        {"0.00", 1.0, "1.00"},    {"0.00", -0.05, "-0.05"}, {"0.00", -0.001, "0.00"}, {"0.0", 20.25, "20.3"},
-        {"0.0", 7.0, "7.0"},      {"0.000", 0.1234, "0.123"}, {"0", 2.5, "3"},        {"0", -3.5, "-4"},
-        {"#0.0#", 1.5, "1.5"},    {"#0.0#", 1.25, "1.25"},  {"#.##", 0.5, ".5"},     {"00.0", 5, "05.0"},
+        {"0.00", 1.0, "1.00"},         {"0.00", -0.05, "-0.05"},   {"0.00", -0.001, "0.00"}, {"0.0", 20.25, "20.3"},
+        {"0.0", 7.0, "7.0"},           {"0.000", 0.1234, "0.123"}, {"0", 2.5, "3"},          {"0", -3.5, "-4"},
+        {"#0.0#", 1.5, "1.5"},         {"#0.0#", 1.25, "1.25"},    {"#.##", 0.5, ".5"},      {"00.0", 5, "05.0"},
         {"0.00", 1234.567, "1234.57"},
     };
     for (const auto& c : cases)

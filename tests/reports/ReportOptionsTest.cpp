@@ -1,6 +1,6 @@
+#include "reports/ReportOptions.h"
 #include "common/IniFile.h"
 #include "common/Win1250.h"
-#include "reports/ReportOptions.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>

@@ -53,18 +53,31 @@ public:
     };
 
     qint64 AddSeries(const Series& s) {
-        db->Execute(QStringLiteral(
-                        "insert into headers (head_date, user_id, result_id, param_id, time_soll, time_ist, press_soll, "
-                        "lost_quant, tunit_id, punit_id, comment, project_number, line1, line2, line3, line4, RDM, "
-                        "Rlaenge, WRefill, PKritIST, PKritSOLL, AnpasszeitSOLL, AnpasszeitIST) values (:d, "
-                        "'{11111111-2222-3333-4444-555555555555}', :r, :p, :ts, :ti, :ps, :lq, 1, :pu, :c, :pn, "
-                        "'Szerelő Bt.', 'Gáz- és vízszerelés', 'Debrecen, Kút u. 4.', 'Tel: +36 52 123 456', :rdm, "
-                        ":rl, :wr, :ki, :ks, :as, :ai)"),
-                    {{"d", s.head_date}, {"r", s.result_id}, {"p", s.param_id}, {"ts", 10.0 / 1440},
-                     {"ti", 10.0 / 1440 + 5.0 / 86400}, {"ps", s.press_soll}, {"lq", s.lost_quant}, {"pu", s.punit_id},
-                     {"c", s.comment}, {"pn", s.project_number}, {"rdm", s.RDM}, {"rl", s.Rlaenge},
-                     {"wr", s.WRefill}, {"ki", s.PKritIST}, {"ks", s.PKritSOLL}, {"as", s.AnpasszeitSOLL},
-                     {"ai", s.AnpasszeitIST}});
+        db->Execute(
+            QStringLiteral(
+                "insert into headers (head_date, user_id, result_id, param_id, time_soll, time_ist, press_soll, "
+                "lost_quant, tunit_id, punit_id, comment, project_number, line1, line2, line3, line4, RDM, "
+                "Rlaenge, WRefill, PKritIST, PKritSOLL, AnpasszeitSOLL, AnpasszeitIST) values (:d, "
+                "'{11111111-2222-3333-4444-555555555555}', :r, :p, :ts, :ti, :ps, :lq, 1, :pu, :c, :pn, "
+                "'Szerelő Bt.', 'Gáz- és vízszerelés', 'Debrecen, Kút u. 4.', 'Tel: +36 52 123 456', :rdm, "
+                ":rl, :wr, :ki, :ks, :as, :ai)"),
+            {{"d", s.head_date},
+             {"r", s.result_id},
+             {"p", s.param_id},
+             {"ts", 10.0 / 1440},
+             {"ti", 10.0 / 1440 + 5.0 / 86400},
+             {"ps", s.press_soll},
+             {"lq", s.lost_quant},
+             {"pu", s.punit_id},
+             {"c", s.comment},
+             {"pn", s.project_number},
+             {"rdm", s.RDM},
+             {"rl", s.Rlaenge},
+             {"wr", s.WRefill},
+             {"ki", s.PKritIST},
+             {"ks", s.PKritSOLL},
+             {"as", s.AnpasszeitSOLL},
+             {"ai", s.AnpasszeitIST}});
         return db->LastInsertId();
     }
 

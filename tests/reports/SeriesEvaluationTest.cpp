@@ -37,8 +37,12 @@ protected:
     qint64 AddHeader(int param_id, double press_soll, const QVariant& lost_quant) {
         db->Execute(QStringLiteral("insert into headers (head_date, param_id, time_soll, time_ist, press_soll, "
                                    "lost_quant, tunit_id, punit_id) values (:d, :p, :ts, :ti, :ps, :lq, 1, 1)"),
-                    {{"d", 38419.21875}, {"p", param_id}, {"ts", 1 + 2.0 / 24 + 3.0 / 1440 + 4.0 / 86400},
-                     {"ti", 0.5 / 24}, {"ps", press_soll}, {"lq", lost_quant}});
+                    {{"d", 38419.21875},
+                     {"p", param_id},
+                     {"ts", 1 + 2.0 / 24 + 3.0 / 1440 + 4.0 / 86400},
+                     {"ti", 0.5 / 24},
+                     {"ps", press_soll},
+                     {"lq", lost_quant}});
         return db->LastInsertId();
     }
 
@@ -128,13 +132,14 @@ TEST_F(SeriesEvaluationTest, CommandLinePrintsTheEvaluation) {
     ASSERT_TRUE(cli.waitForFinished(30000));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     const QString out = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
-    EXPECT_EQ(out, QStringLiteral(
-                       "{\"ReportKind\": 1, \"EvaluationEnabled\": true, \"pressbegin\": null, \"tempbegin\": null, "
-                       "\"pressend\": null, \"tempend\": null, \"pd\": null, \"td\": null, "
-                       "\"LQText\": \"A vezetéket azonnal üzemen kívl helyezni\", \"lq\": \"> 7.0\", "
-                       "\"OBText\": null, \"Norm\": null, \"Memo_Bewertung_visible\": null, \"vac_typeoftest\": \"\", "
-                       "\"Show_pipelength\": true, \"LeitungsVolumen\": null, \"frV_AnpassZeit_SOLL\": null, "
-                       "\"head_date\": \"08.03.2005 - 05:15\", \"time_soll\": \"26:03:04\", \"time_ist\": \"00:30:00\"}"));
+    EXPECT_EQ(out,
+              QStringLiteral(
+                  "{\"ReportKind\": 1, \"EvaluationEnabled\": true, \"pressbegin\": null, \"tempbegin\": null, "
+                  "\"pressend\": null, \"tempend\": null, \"pd\": null, \"td\": null, "
+                  "\"LQText\": \"A vezetéket azonnal üzemen kívl helyezni\", \"lq\": \"> 7.0\", "
+                  "\"OBText\": null, \"Norm\": null, \"Memo_Bewertung_visible\": null, \"vac_typeoftest\": \"\", "
+                  "\"Show_pipelength\": true, \"LeitungsVolumen\": null, \"frV_AnpassZeit_SOLL\": null, "
+                  "\"head_date\": \"08.03.2005 - 05:15\", \"time_soll\": \"26:03:04\", \"time_ist\": \"00:30:00\"}"));
 
     cli.start(QStringLiteral(TAMVIK_CLI_PATH), {QStringLiteral("evaluate"), path, QStringLiteral("424242")});
     ASSERT_TRUE(cli.waitForFinished(30000));

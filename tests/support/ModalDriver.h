@@ -26,9 +26,7 @@ public:
         timer_.start();
     }
 
-    void Expect(const QString& objectName, Action action) {
-        steps_.push_back({objectName, std::move(action)});
-    }
+    void Expect(const QString& objectName, Action action) { steps_.push_back({objectName, std::move(action)}); }
     bool Done() const { return steps_.empty(); }
 
     // Common actions.

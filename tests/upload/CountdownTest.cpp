@@ -1,9 +1,9 @@
 // The countdown dialogs: they continue on their own after 30 seconds, stop counting on any
 // button and for good after the date and time settings were opened, and restart on every
 // showing. The clock is a manual one: no test waits for real seconds.
+#include "upload/Countdown.h"
 #include "common/DateTimeValue.h"
 #include "support/ScriptedPrompts.h"
-#include "upload/Countdown.h"
 #include "upload/DateTimeSettings.h"
 #include "upload/ui/AfterCheckSysTime.h"
 #include "upload/ui/BeforeSendToDevice.h"
@@ -45,8 +45,8 @@ TEST(CountdownTest, CountsThirtySecondsOnTheMonotonicClock) {
         qint64 advanceMs;
         int remaining;
         bool expired;
-    } steps[] = {{0, 30, false}, {999, 30, false}, {1, 29, false}, {28'500, 1, false},
-                 {499, 1, false}, {1, 0, true},  {60'000, 0, true}};
+    } steps[] = {{0, 30, false},  {999, 30, false}, {1, 29, false},   {28'500, 1, false},
+                 {499, 1, false}, {1, 0, true},     {60'000, 0, true}};
     for (const auto& step : steps) {
         clock.Advance(step.advanceMs);
         EXPECT_EQ(countdown.Remaining(), step.remaining);
@@ -122,21 +122,19 @@ TEST_P(CountdownDialogCases, CloseBoxAndButtonsEndTheCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, CountdownDialogCases,
-    ::testing::Values(
-        DialogCase{"CheckSystemTime", "PC-Renszeridő módosítása",
-                   "Ido az ablak  automatikus bezárásáig: 29 sec.",
-                   [](TDialogClock& clock, Prompts& prompts) {
-                       return std::make_unique<TCheckSystemTime>(prompts, nullptr, clock);
-                   }},
-        DialogCase{"AfterCheckSystemTime", "DÜ starten", "Automatikus indítás: 29 sec.",
-                   [](TDialogClock& clock, Prompts&) {
-                       return std::make_unique<TAfterCheckSystemTime>(nullptr, clock);
-                   }},
-        DialogCase{"BeforeSendTo_Device", "Adatátvitelt megkezdeni",
-                   "Automatikus indítás: 29 másodperc",
-                   [](TDialogClock& clock, Prompts&) {
-                       return std::make_unique<TBeforeSendTo_Device>(nullptr, clock);
-                   }}),
+    ::testing::Values(DialogCase{"CheckSystemTime", "PC-Renszeridő módosítása",
+                                 "Ido az ablak  automatikus bezárásáig: 29 sec.",
+                                 [](TDialogClock& clock, Prompts& prompts) {
+                                     return std::make_unique<TCheckSystemTime>(prompts, nullptr, clock);
+                                 }},
+                      DialogCase{"AfterCheckSystemTime", "DÜ starten", "Automatikus indítás: 29 sec.",
+                                 [](TDialogClock& clock, Prompts&) {
+                                     return std::make_unique<TAfterCheckSystemTime>(nullptr, clock);
+                                 }},
+                      DialogCase{"BeforeSendTo_Device", "Adatátvitelt megkezdeni", "Automatikus indítás: 29 másodperc",
+                                 [](TDialogClock& clock, Prompts&) {
+                                     return std::make_unique<TBeforeSendTo_Device>(nullptr, clock);
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckSystemTimeTest, DateTimeSettingsStopTheCountdownForGood) {
@@ -146,7 +144,8 @@ TEST(CheckSystemTimeTest, DateTimeSettingsStopTheCountdownForGood) {
         ScriptedPrompts prompts;
         TFakeLauncher launcher;
         if (installed)
-            launcher.Installed << "kcmshell6" << "systemsettings";
+            launcher.Installed << "kcmshell6"
+                               << "systemsettings";
         TCheckSystemTime dialog(prompts, nullptr, clock, launcher);
         dialog.open();
         EXPECT_EQ(dialog.TimeLabel()->text(), QStringLiteral("14.03.2026 - 09:26"));
@@ -164,10 +163,9 @@ TEST(CheckSystemTimeTest, DateTimeSettingsStopTheCountdownForGood) {
             EXPECT_EQ(launcher.Started[0].second, QStringList{"kcm_clock"});
             EXPECT_TRUE(prompts.messages.isEmpty());
         } else {
-            EXPECT_EQ(prompts.messages,
-                      QStringList{U("A WINDOWS-rendszervezérlo indításakor hiba történt (Code "
-                                    "-1).\nA vezérlopult 'Dátum/ido' menüben állítsa be a "
-                                    "rendszeridot.")});
+            EXPECT_EQ(prompts.messages, QStringList{U("A WINDOWS-rendszervezérlo indításakor hiba történt (Code "
+                                                      "-1).\nA vezérlopult 'Dátum/ido' menüben állítsa be a "
+                                                      "rendszeridot.")});
         }
         dialog.WeiterBTN()->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -198,7 +196,8 @@ TEST(DateTimeSettingsTest, FirstInstalledProgramOrMinusOne) {
     EXPECT_TRUE(none.Started.isEmpty());
 
     TFakeLauncher gnome;
-    gnome.Installed << "time-admin" << "gnome-control-center";
+    gnome.Installed << "time-admin"
+                    << "gnome-control-center";
     EXPECT_EQ(DateTimeSettings::Open(gnome), 0);
     ASSERT_EQ(gnome.Started.size(), 1);
     EXPECT_EQ(gnome.Started[0].second, QStringList{"datetime"});

@@ -43,9 +43,9 @@ TEST_F(IdentTest, FirstOpeningCreatesTheFileWithTheDefaults) {
 }
 
 TEST_F(IdentTest, LinesAreCutTo24CharactersAndEmptyOnesStayEmpty) {
-    ini.WriteStrings("Ident", {{"Line1", "123456789012345678901234567890"},
-                               {"Line2", ""},
-                               {"Line3", U("Árvíztűrő tükörfúrógép Kft.")}});
+    ini.WriteStrings(
+        "Ident",
+        {{"Line1", "123456789012345678901234567890"}, {"Line2", ""}, {"Line3", U("Árvíztűrő tükörfúrógép Kft.")}});
     // "Line4" is missing: its default shows.
     TIdentBlockForm form(ini, {}, nullptr, nullptr, clock);
     EXPECT_EQ(form.Edit(0)->text(), QStringLiteral("123456789012345678901234"));
@@ -109,9 +109,8 @@ TEST_F(IdentTest, SendPassesTheLinesAndNeitherSavesNorCloses) {
 TEST(IdentLinesTest, SendBlockCarriesTheClockOfItsBuildingPlusTenSeconds) {
     TManualDialogClock clock;
     clock.SetNow(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 15)));
-    auto info = IdentLines::SendInformation(
-        {U("Fő utca 12."), QString(30, 'A'), QString(), QStringLiteral("Tel.")},
-        [&clock] { return clock.Now(); });
+    auto info = IdentLines::SendInformation({U("Fő utca 12."), QString(30, 'A'), QString(), QStringLiteral("Tel.")},
+                                            [&clock] { return clock.Now(); });
     EXPECT_EQ(info->BlockCount, 1u);
     EXPECT_EQ(info->DeviceNumber, 0u);
     EXPECT_EQ(info->Line1, EncodeWin1250(U("Fő utca 12.")));
@@ -123,8 +122,7 @@ TEST(IdentLinesTest, SendBlockCarriesTheClockOfItsBuildingPlusTenSeconds) {
     clock.Advance(40'000);
     TXxStream stream;
     info->SaveToStream(stream);
-    EXPECT_EQ(DateTimeValue::ToDateTime(info->DeviceTime),
-              QDateTime(QDate(2027, 1, 1), QTime(0, 0, 5)));
+    EXPECT_EQ(DateTimeValue::ToDateTime(info->DeviceTime), QDateTime(QDate(2027, 1, 1), QTime(0, 0, 5)));
     EXPECT_EQ(stream.Data().mid(109, 16), QByteArray("00:00_5_01.01.27"));
 }
 } // namespace

@@ -10,12 +10,8 @@
 #include <QTextStream>
 
 namespace {
-QString Text(const QByteArray& bytes) {
-    return JsonOut::Quote(DecodeWin1250(bytes));
-}
-QString Text(char c) {
-    return Text(QByteArray(1, c));
-}
+QString Text(const QByteArray& bytes) { return JsonOut::Quote(DecodeWin1250(bytes)); }
+QString Text(char c) { return Text(QByteArray(1, c)); }
 
 QString TableJson(const TXxTable& t) {
     QStringList values;

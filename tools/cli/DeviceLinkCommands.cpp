@@ -70,8 +70,7 @@ int SendIdent(const QStringList& arguments) {
     QStringList args = arguments;
     QString serial;
     if (!TakeSerial(args, serial) || args.size() != 4) {
-        QTextStream(stderr)
-            << "Usage: tamvik-cli send-ident [--serial S] LINE1 LINE2 LINE3 LINE4\n";
+        QTextStream(stderr) << "Usage: tamvik-cli send-ident [--serial S] LINE1 LINE2 LINE3 LINE4\n";
         return 2;
     }
     if (!FindSerial(serial))
@@ -90,16 +89,14 @@ int SendIdent(const QStringList& arguments) {
     return RunTransfer(thread);
 }
 
-CliCommand::Add devices(
-    {"devices",
-     "devices                                  attached instruments, one serial number per line",
-     Devices});
-CliCommand::Add
-    receiveImage({"receive-image",
-                  "receive-image [--serial S] [--force] OUT.bin   receive the instrument's transfer image",
-                  ReceiveImage});
-CliCommand::Add sendIdent(
-    {"send-ident", "send-ident [--serial S] L1 L2 L3 L4      send the ident lines and the PC clock",
-     SendIdent});
+CliCommand::Add devices({"devices",
+                         "devices                                  attached instruments, one serial number per line",
+                         Devices});
+CliCommand::Add receiveImage({"receive-image",
+                              "receive-image [--serial S] [--force] OUT.bin   receive the instrument's transfer image",
+                              ReceiveImage});
+CliCommand::Add sendIdent({"send-ident",
+                           "send-ident [--serial S] L1 L2 L3 L4      send the ident lines and the PC clock",
+                           SendIdent});
 
 } // namespace

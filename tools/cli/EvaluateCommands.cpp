@@ -9,9 +9,7 @@
 #include <QTextStream>
 
 namespace {
-QString Number(const std::optional<double>& v) {
-    return v ? JsonOut::Number(*v) : QStringLiteral("null");
-}
+QString Number(const std::optional<double>& v) { return v ? JsonOut::Number(*v) : QStringLiteral("null"); }
 QString Text(const std::optional<QString>& v) { return v ? JsonOut::Quote(*v) : QStringLiteral("null"); }
 QString Bool(const std::optional<bool>& v) {
     return v ? (*v ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null");

@@ -79,16 +79,16 @@ int Info(const QStringList& args) {
         }
     } removeWork;
     try {
-        removeWork.path = FileOps::ReserveUniqueFile(QDir::tempPath(), QStringLiteral("TV"), QStringLiteral(".tmp"),
-                                                     &workHold);
+        removeWork.path =
+            FileOps::ReserveUniqueFile(QDir::tempPath(), QStringLiteral("TV"), QStringLiteral(".tmp"), &workHold);
         FileOps::CopyFileContents(file, removeWork.path);
         DbConnection db(removeWork.path);
         CheckJobDatabase(db);
         JsonOut::Object tables;
         for (const char* table : {"users", "results", "PrufParams", "PUnits", "TUnits", "headers", "data", "SysInfo"})
-            tables.AddNumber(QLatin1String(table),
-                             db.SelectValue(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)))
-                                 .toLongLong());
+            tables.AddNumber(
+                QLatin1String(table),
+                db.SelectValue(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toLongLong());
         const QVariant version = db.SelectValue(QStringLiteral("select info from SysInfo where info_id = 1"));
         QTextStream(stdout) << JsonOut::Object()
                                    .Add(QStringLiteral("version"),

@@ -30,10 +30,6 @@ JsonOut::Object& JsonOut::Object::Add(const QString& key, const QString& json) {
     return *this;
 }
 
-QString JsonOut::Object::ToString() const {
-    return '{' + members_.join(QStringLiteral(", ")) + '}';
-}
+QString JsonOut::Object::ToString() const { return '{' + members_.join(QStringLiteral(", ")) + '}'; }
 
-QString JsonOut::Array(const QStringList& jsonItems) {
-    return '[' + jsonItems.join(QStringLiteral(", ")) + ']';
-}
+QString JsonOut::Array(const QStringList& jsonItems) { return '[' + jsonItems.join(QStringLiteral(", ")) + ']'; }

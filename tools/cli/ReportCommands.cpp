@@ -90,8 +90,7 @@ int Overview(const QStringList& arguments) {
         results.Open();
         prufParams.Open();
         OpenListedHeaders(copy.Connection(), headers, node, sort, order);
-        const TPreparedReport pages =
-            BuildOverviewReport(headers, results, prufParams, TReportVariables::Instance());
+        const TPreparedReport pages = BuildOverviewReport(headers, results, prufParams, TReportVariables::Instance());
         WritePreparedReportPdf(pages, *out);
         QTextStream(stdout) << headers.RecordCount() << " series, " << pages.pages.size() << " pages\n";
         return 0;
@@ -105,7 +104,7 @@ int Overview(const QStringList& arguments) {
 
 const CliCommand::Add kReport{{"report", "report FILE.tvd HEADER_ID --pdf OUT.pdf [--force]", Report, true}};
 const CliCommand::Add kOverview{{"overview",
-                                  "overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
-                                  "--pdf OUT.pdf [--force]",
-                                  Overview, true}};
+                                 "overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
+                                 "--pdf OUT.pdf [--force]",
+                                 Overview, true}};
 } // namespace

@@ -19,9 +19,7 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 
-void OnSignal(int) {
-    stopRequested.store(true);
-}
+void OnSignal(int) { stopRequested.store(true); }
 
 int Usage() {
     QTextStream(stderr)
@@ -41,13 +39,12 @@ QJsonObject BlockJson(const TSimReceivedBlock& block) {
     QJsonArray lines;
     for (const QString& line : block.Lines)
         lines.append(line);
-    return QJsonObject{
-        {"lines", lines},
-        {"blockCount", block.BlockCount},
-        {"deviceNumber", block.DeviceNumber},
-        {"clock", block.Clock.isValid() ? block.Clock.toString(Qt::ISODate) : QString()},
-        {"problems", QJsonArray::fromStringList(block.Problems)},
-        {"data", QString::fromLatin1(block.Data.toHex())}};
+    return QJsonObject{{"lines", lines},
+                       {"blockCount", block.BlockCount},
+                       {"deviceNumber", block.DeviceNumber},
+                       {"clock", block.Clock.isValid() ? block.Clock.toString(Qt::ISODate) : QString()},
+                       {"problems", QJsonArray::fromStringList(block.Problems)},
+                       {"data", QString::fromLatin1(block.Data.toHex())}};
 }
 
 } // namespace
@@ -96,16 +93,13 @@ int main(int argc, char** argv) {
         pty.Open();
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
-        std::printf(
-            "%s\n",
-            pty.PortsEntry(scenario.Serial, scenario.Description).toLocal8Bit().constData());
+        std::printf("%s\n", pty.PortsEntry(scenario.Serial, scenario.Description).toLocal8Bit().constData());
         std::fflush(stdout);
         pty.Run(stopRequested, once);
 
-        QJsonObject report{
-            {"bytesSent", simulator->BytesSent()},   {"bytesReceived", simulator->BytesReceived()},
-            {"blocksSent", simulator->BlocksSent()}, {"naksReceived", simulator->NaksReceived()},
-            {"naksSent", simulator->NaksSent()},     {"cablePulled", simulator->CablePulled()}};
+        QJsonObject report{{"bytesSent", simulator->BytesSent()},   {"bytesReceived", simulator->BytesReceived()},
+                           {"blocksSent", simulator->BlocksSent()}, {"naksReceived", simulator->NaksReceived()},
+                           {"naksSent", simulator->NaksSent()},     {"cablePulled", simulator->CablePulled()}};
         if (simulator->ClockReceived())
             report.insert("clockBlock", BlockJson(simulator->ClockBlock()));
         if (simulator->IdentReceived())

@@ -7,12 +7,12 @@
 #include "app/VersionInfo.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/TransferCommands.h"
-#include "device/ui/XxForms.h"
 #include "browser/ui/TChildForm.h"
 #include "common/AppError.h"
 #include "common/Prompts.h"
 #include "common/SettingsStore.h"
 #include "common/WindowSettings.h"
+#include "device/ui/XxForms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,20 +124,14 @@ void TMainForm::CreateActions() {
     QAction* tree = actions_.at(CommandId::HideTree);
     tree->setCheckable(true);
     connect(tree, &QAction::triggered, this, &TMainForm::HideTreeActionExecute);
-    connect(actions_.at(CommandId::CreateNew), &QAction::triggered, this,
-            &TMainForm::CreateNewActionExecute);
-    connect(actions_.at(CommandId::OpenDatabase), &QAction::triggered, this,
-            &TMainForm::OpenDatabaseActionExecute);
-    connect(actions_.at(CommandId::SaveDatabase), &QAction::triggered, this,
-            &TMainForm::SaveDatabaseActionExecute);
+    connect(actions_.at(CommandId::CreateNew), &QAction::triggered, this, &TMainForm::CreateNewActionExecute);
+    connect(actions_.at(CommandId::OpenDatabase), &QAction::triggered, this, &TMainForm::OpenDatabaseActionExecute);
+    connect(actions_.at(CommandId::SaveDatabase), &QAction::triggered, this, &TMainForm::SaveDatabaseActionExecute);
     connect(actions_.at(CommandId::SaveAs), &QAction::triggered, this, &TMainForm::SaveAsActionExecute);
-    connect(actions_.at(CommandId::DeleteHeader), &QAction::triggered, this,
-            &TMainForm::DeleteHeaderActionExecute);
+    connect(actions_.at(CommandId::DeleteHeader), &QAction::triggered, this, &TMainForm::DeleteHeaderActionExecute);
     connect(actions_.at(CommandId::About), &QAction::triggered, this, &TMainForm::AboutActionExecute);
-    connect(actions_.at(CommandId::GetData), &QAction::triggered, transfer_,
-            &TTransferCommands::GetDataActionExecute);
-    connect(actions_.at(CommandId::Ident), &QAction::triggered, transfer_,
-            &TTransferCommands::IdentActionExecute);
+    connect(actions_.at(CommandId::GetData), &QAction::triggered, transfer_, &TTransferCommands::GetDataActionExecute);
+    connect(actions_.at(CommandId::Ident), &QAction::triggered, transfer_, &TTransferCommands::IdentActionExecute);
     connect(actions_.at(CommandId::Exit), &QAction::triggered, this, &QWidget::close);
 }
 
@@ -159,9 +153,7 @@ void TMainForm::CreateMenus() {
                 menu->addAction(action);
                 break;
             }
-            case MenuItem::Kind::Separator:
-                menu->addSeparator();
-                break;
+            case MenuItem::Kind::Separator: menu->addSeparator(); break;
             case MenuItem::Kind::RecentAnchor:
                 fileMenu_ = menu;
                 recentAnchor_ = menu->addAction(RecentAnchorCaption());
@@ -258,9 +250,7 @@ void TMainForm::UpdateActions() {
     actions_.at(CommandId::AdressExport)->setEnabled(a.adressExport);
 }
 
-void TMainForm::AddRecentFile(const QString& fileName) {
-    RecentFileList(settings_).Add(fileName);
-}
+void TMainForm::AddRecentFile(const QString& fileName) { RecentFileList(settings_).Add(fileName); }
 
 void TMainForm::RefreshRecentMenu() {
     for (QAction* action : std::as_const(recentActions_)) {
@@ -319,8 +309,7 @@ void TMainForm::RecentFileClick(const QString& path) {
         OpenChildWindow(path, omOpen);
 }
 
-TChildForm* TMainForm::OpenChildWindow(const QString& name, TOpenMode mode,
-                                       const QString& workFileName) {
+TChildForm* TMainForm::OpenChildWindow(const QString& name, TOpenMode mode, const QString& workFileName) {
     auto* child = new TChildForm(*this, prompts_, settings_);
     QPointer<QMdiSubWindow> sub = AddChildWindow(child);
     bool opened = false;
@@ -530,8 +519,7 @@ void TMainForm::ScheduleIdle() {
 
 void TMainForm::ApplicationIdle() {
     // The restore of leftover working copies comes first; a modal dialog keeps the name waiting.
-    if (pendingFileName_.isEmpty() || !firstShowDone_ || opening_ ||
-        QApplication::activeModalWidget() || !isEnabled())
+    if (pendingFileName_.isEmpty() || !firstShowDone_ || opening_ || QApplication::activeModalWidget() || !isEnabled())
         return;
     // Neither the one-database rule nor the check for a free file applies here: a file that
     // another program holds fails to copy and its window closes again.

@@ -57,11 +57,8 @@ int RunProgram(QApplication& app, const QStringList& arguments, const QString& s
         // Another Tamvik runs: it gets the file (or only comes to the front); no window here.
         instance.HandOver(pending);
         return 0;
-    case TUniqueApplication::TStartupResult::NoSocket:
-        ReportNoInstanceSocket(instance);
-        break;
-    case TUniqueApplication::TStartupResult::FirstInstance:
-        break;
+    case TUniqueApplication::TStartupResult::NoSocket: ReportNoInstanceSocket(instance); break;
+    case TUniqueApplication::TStartupResult::FirstInstance: break;
     }
 
     // Files of the program (address book, rescue files) are found relative to its data folder.

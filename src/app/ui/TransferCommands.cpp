@@ -83,14 +83,9 @@ bool TTransferCommands::EnsureJobDatabase() {
         return true;
     TOpenBaseTrasferForm question(&mainForm_);
     switch (question.exec()) {
-    case TOpenBaseTrasferForm::mrOk:
-        OpenJobDatabase();
-        break;
-    case TOpenBaseTrasferForm::mrYes:
-        mainForm_.CreateNewActionExecute();
-        break;
-    default:
-        return false;
+    case TOpenBaseTrasferForm::mrOk: OpenJobDatabase(); break;
+    case TOpenBaseTrasferForm::mrYes: mainForm_.CreateNewActionExecute(); break;
+    default: return false;
     }
     return mainForm_.ActiveChildForm() != nullptr;
 }
@@ -99,13 +94,11 @@ void TTransferCommands::OpenJobDatabase() {
     // The steps of the open command; a file that is no job database is reported here, because
     // the open command itself closes its window again without a message.
     const std::optional<QString> path = prompts_.AskOpenFileName(kJobDatabaseFilter);
-    if (!path || path->isEmpty() || !QFileInfo(*path).isFile() ||
-        !TJobDatabase::IsDatabaseFree(*path, prompts_))
+    if (!path || path->isEmpty() || !QFileInfo(*path).isFile() || !TJobDatabase::IsDatabaseFree(*path, prompts_))
         return;
     bool invalid = false;
     try {
-        invalid = !mainForm_.OpenChildWindow(*path, omOpen) &&
-                  !TransferJobDatabase::IsJobDatabaseFile(*path);
+        invalid = !mainForm_.OpenChildWindow(*path, omOpen) && !TransferJobDatabase::IsJobDatabaseFile(*path);
     } catch (const std::exception&) {
         invalid = true;
     }
@@ -159,8 +152,8 @@ void TTransferCommands::IdentActionExecute() {
     try {
         TIniFile ini(Paths::IniFile());
         TIdentBlockForm form(
-            ini, [this](const IdentLines::TLines& lines) { SendIdent(lines); },
-            checkSystemTime_->SetDateTimeAction(), &mainForm_, *clock_);
+            ini, [this](const IdentLines::TLines& lines) { SendIdent(lines); }, checkSystemTime_->SetDateTimeAction(),
+            &mainForm_, *clock_);
         form.exec();
     } catch (const EAppError& e) {
         prompts_.ShowMessage(e.message(), Prompts::Icon::Error);

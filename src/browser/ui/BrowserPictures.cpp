@@ -15,8 +15,7 @@ QPixmap Render(const char* name) {
     return pixmap;
 }
 
-template <size_t N>
-const QPixmap& Pick(const std::array<QPixmap, N>& pictures, int index) {
+template <size_t N> const QPixmap& Pick(const std::array<QPixmap, N>& pictures, int index) {
     static const QPixmap none;
     return index >= 0 && index < static_cast<int>(N) ? pictures[static_cast<size_t>(index)] : none;
 }

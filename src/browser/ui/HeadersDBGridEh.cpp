@@ -146,8 +146,7 @@ void THeaderCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(opt.font);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       opt.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
-    const QPixmap& picture =
-        ResultPicturePixmap(index.data(THeaderGridModel::ResultPictureRole).toInt());
+    const QPixmap& picture = ResultPicturePixmap(index.data(THeaderGridModel::ResultPictureRole).toInt());
     if (!picture.isNull())
         painter->drawPixmap(opt.rect.topLeft(), picture);
     painter->restore();

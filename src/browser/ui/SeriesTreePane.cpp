@@ -4,8 +4,8 @@
 
 #include <QPainter>
 #include <QScopeGuard>
-#include <QStyleOptionHeader>
 #include <QStandardItemModel>
+#include <QStyleOptionHeader>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,7 +111,8 @@ void TSeqHeaderControl::paintSection(QPainter* painter, const QRect& rect, int l
 TGroupOrder TSeqHeaderControl::Order() const {
     TGroupOrder order{};
     for (int visual = 0; visual < 3; ++visual)
-        order[static_cast<size_t>(visual)] = sections_->horizontalHeaderItem(logicalIndex(visual))->data(Qt::UserRole).toInt();
+        order[static_cast<size_t>(visual)] =
+            sections_->horizontalHeaderItem(logicalIndex(visual))->data(Qt::UserRole).toInt();
     return order;
 }
 
@@ -142,11 +143,10 @@ TSeriesTreePane::TSeriesTreePane(TSeriesTree& tree, QWidget* parent)
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
     view_->setPalette(palette);
 
-    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (!quiet_ && current.isValid())
-                    emit NodeSelected(TSeriesTreeModel::NodeOf(current));
-            });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!quiet_ && current.isValid())
+            emit NodeSelected(TSeriesTreeModel::NodeOf(current));
+    });
 }
 
 void TSeriesTreePane::ExpandMarked(const QModelIndex& parent) {

@@ -66,7 +66,8 @@ TChildForm::TChildForm(TMainForm& mainForm, Prompts& prompts, SettingsStore& set
             [this](const TGroupOrder& order) { SeqHeaderControlSectionEndDrag(order); });
     connect(grid_->SortHeader(), &TSortHeaderView::MarkersChanged, this,
             [this](const TSortMarkers& markers) { HeadersDBGridEhSortMarkersChanged(markers); });
-    connect(grid_, &THeadersDBGridEh::CurrentRowChanged, this, [this](int row) { HeadersDBGridEhCurrentRowChanged(row); });
+    connect(grid_, &THeadersDBGridEh::CurrentRowChanged, this,
+            [this](int row) { HeadersDBGridEhCurrentRowChanged(row); });
     connect(grid_, &THeadersDBGridEh::MouseReleased, this, [this] { HeadersDBGridEhMouseUp(); });
     connect(grid_, &THeadersDBGridEh::RowDoubleClicked, this, [this] { emit EditCurrentHeaderRequested(); });
     connect(grid_, &QWidget::customContextMenuRequested, this,
@@ -77,12 +78,10 @@ TChildForm::TChildForm(TMainForm& mainForm, Prompts& prompts, SettingsStore& set
 }
 
 void TChildForm::RestoreLayout() {
-    const QList<int> tree =
-        WindowSettings::Sizes(*layoutSettings_, WindowSettings::SeriesTreeWidth);
+    const QList<int> tree = WindowSettings::Sizes(*layoutSettings_, WindowSettings::SeriesTreeWidth);
     if (tree.size() == 1)
         splitter_->setSizes({std::clamp(tree[0], kTreeMinWidth, kTreeMaxWidth), 600});
-    grid_->SetColumnWidths(
-        WindowSettings::Sizes(*layoutSettings_, WindowSettings::HeaderGridColumns));
+    grid_->SetColumnWidths(WindowSettings::Sizes(*layoutSettings_, WindowSettings::HeaderGridColumns));
 }
 
 void TChildForm::SaveLayout() {
@@ -90,11 +89,9 @@ void TChildForm::SaveLayout() {
     if (!isVisible())
         return;
     if (treePane_->isVisible())
-        WindowSettings::SetSizes(*layoutSettings_, WindowSettings::SeriesTreeWidth,
-                                 {treePane_->width()});
+        WindowSettings::SetSizes(*layoutSettings_, WindowSettings::SeriesTreeWidth, {treePane_->width()});
     if (grid_->viewport()->width() > 0)
-        WindowSettings::SetSizes(*layoutSettings_, WindowSettings::HeaderGridColumns,
-                                 grid_->ColumnWidths());
+        WindowSettings::SetSizes(*layoutSettings_, WindowSettings::HeaderGridColumns, grid_->ColumnWidths());
 }
 
 TChildForm::~TChildForm() {
@@ -118,9 +115,7 @@ QString TChildForm::FileName() const { return db_.FileName(); }
 bool TChildForm::Modified() const { return db_.Modified(); }
 bool TChildForm::IsNewDatabase() const { return db_.DatabaseState() == jsNew; }
 
-bool TChildForm::HeaderRows() const {
-    return db_.HeadersQuery.Active() && db_.HeadersQuery.RecordCount() > 0;
-}
+bool TChildForm::HeaderRows() const { return db_.HeadersQuery.Active() && db_.HeadersQuery.RecordCount() > 0; }
 
 QString TChildForm::CurrentMode() const {
     if (!HeaderRows() || db_.HeadersQuery.Eof())

@@ -20,14 +20,10 @@ QString Title() { return QStringLiteral("Tamvik 2.4"); }
 
 QMessageBox::Icon BoxIcon(Prompts::Icon icon) {
     switch (icon) {
-    case Prompts::Icon::Information:
-        return QMessageBox::Information;
-    case Prompts::Icon::Warning:
-        return QMessageBox::Warning;
-    case Prompts::Icon::Error:
-        return QMessageBox::Critical;
-    case Prompts::Icon::Confirmation:
-        return QMessageBox::Question;
+    case Prompts::Icon::Information: return QMessageBox::Information;
+    case Prompts::Icon::Warning: return QMessageBox::Warning;
+    case Prompts::Icon::Error: return QMessageBox::Critical;
+    case Prompts::Icon::Confirmation: return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -55,14 +51,10 @@ Prompts::Answer QtPrompts::Ask(const QString& text, Icon icon, Buttons buttons) 
     if (buttons != Buttons::Ok)
         box.setDefaultButton(QMessageBox::Yes);
     switch (box.exec()) {
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    case QMessageBox::Ok:
-        return Answer::Ok;
-    default:
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Ok: return Answer::Ok;
+    default: return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }
 }
 

@@ -47,13 +47,11 @@ TPtySimulator::~TPtySimulator() {
 void TPtySimulator::Open() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-        throw EAppError(
-            QStringLiteral("pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        throw EAppError(QStringLiteral("pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     devicePath_ = QFile::decodeName(ptsname(master_));
     slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave_ < 0)
-        throw EAppError(
-            QStringLiteral("pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        throw EAppError(QStringLiteral("pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     MakeRaw(slave_);
     MakeRaw(master_);
 }

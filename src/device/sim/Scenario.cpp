@@ -12,9 +12,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const QString& what) {
-    throw EAppError(QStringLiteral("scenario: %1").arg(what));
-}
+[[noreturn]] void Fail(const QString& what) { throw EAppError(QStringLiteral("scenario: %1").arg(what)); }
 
 // A text field: JSON text as it stands, a number right-aligned in the field's width.
 QByteArray Field(const QJsonObject& o, const char* key, int width, const QByteArray& fallback) {
@@ -35,10 +33,8 @@ char Character(const QJsonObject& o, const char* key, char fallback) {
     return text[0];
 }
 
-void Duration(const QJsonObject& o, const char* key, QByteArray& hours, QByteArray& minutes,
-              QByteArray& seconds) {
-    const QStringList parts =
-        o.value(QLatin1String(key)).toString(QStringLiteral("00:00:00")).split(':');
+void Duration(const QJsonObject& o, const char* key, QByteArray& hours, QByteArray& minutes, QByteArray& seconds) {
+    const QStringList parts = o.value(QLatin1String(key)).toString(QStringLiteral("00:00:00")).split(':');
     if (parts.size() != 3)
         Fail(QStringLiteral("'%1' must be hh:mm:ss").arg(QLatin1String(key)));
     hours = parts[0].toLatin1().rightJustified(2, '0');
@@ -57,8 +53,7 @@ QByteArray Sample(const QJsonValue& v, int decimals) {
 void ReadSeries(const QJsonObject& o, TXxTable& t) {
     t.MasTP = Character(o, "mode", '1');
     t.GasTP = Character(o, "variant", '0');
-    const QString dateText =
-        o.value(QLatin1String("date")).toString(QStringLiteral("2025-01-01 08:00"));
+    const QString dateText = o.value(QLatin1String("date")).toString(QStringLiteral("2025-01-01 08:00"));
     const QDateTime date = QDateTime::fromString(dateText, QStringLiteral("yyyy-MM-dd hh:mm"));
     if (!date.isValid())
         Fail(QStringLiteral("'date' must be yyyy-MM-dd hh:mm: %1").arg(dateText));
@@ -116,25 +111,18 @@ void ReadFaults(const QJsonObject& f, TSimFaults& faults) {
     faults.FrameReply = Int(f, "frameReply", faults.FrameReply);
 }
 
-QByteArray TSimScenario::Image() const {
-    return BuildTransferImage(*Information);
-}
+QByteArray TSimScenario::Image() const { return BuildTransferImage(*Information); }
 
 TSimScenario LoadScenario(const QByteArray& json) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        Fail(QStringLiteral("not a JSON object (%1 at %2)")
-                 .arg(error.errorString())
-                 .arg(error.offset));
+        Fail(QStringLiteral("not a JSON object (%1 at %2)").arg(error.errorString()).arg(error.offset));
     const QJsonObject root = doc.object();
     TSimScenario scenario;
-    scenario.Serial = root.value(QLatin1String("serial"))
-                          .toString(QString::fromLatin1(scenario.Serial))
-                          .toLatin1();
-    scenario.Description = root.value(QLatin1String("description"))
-                               .toString(QString::fromLatin1(scenario.Description))
-                               .toLatin1();
+    scenario.Serial = root.value(QLatin1String("serial")).toString(QString::fromLatin1(scenario.Serial)).toLatin1();
+    scenario.Description =
+        root.value(QLatin1String("description")).toString(QString::fromLatin1(scenario.Description)).toLatin1();
     TXxInformation& info = *scenario.Information;
     const QJsonArray lines = root.value(QLatin1String("lines")).toArray();
     QByteArray* targets[4] = {&info.Line1, &info.Line2, &info.Line3, &info.Line4};

@@ -133,10 +133,10 @@ private:
 
 } // namespace
 
-TSimPortBackend::TSimPortBackend(std::shared_ptr<TInstrumentSimulator> simulator, TLinkClock& clock,
-                                 QByteArray serial, QByteArray description, bool paced)
-    : simulator_(std::move(simulator)), clock_(clock), serial_(std::move(serial)),
-      description_(std::move(description)), paced_(paced) {}
+TSimPortBackend::TSimPortBackend(std::shared_ptr<TInstrumentSimulator> simulator, TLinkClock& clock, QByteArray serial,
+                                 QByteArray description, bool paced)
+    : simulator_(std::move(simulator)), clock_(clock), serial_(std::move(serial)), description_(std::move(description)),
+      paced_(paced) {}
 
 void TSimPortBackend::List(std::vector<TPortEntry>& entries) {
     entries.push_back(TPortEntry{FT_OK, serial_, description_});

@@ -7,9 +7,8 @@
 
 class TSimPortBackend : public TPortBackend {
 public:
-    TSimPortBackend(std::shared_ptr<TInstrumentSimulator> simulator, TLinkClock& clock,
-                    QByteArray serial = "ZI0001", QByteArray description = "RO-ZARUZOR IRE",
-                    bool paced = false);
+    TSimPortBackend(std::shared_ptr<TInstrumentSimulator> simulator, TLinkClock& clock, QByteArray serial = "ZI0001",
+                    QByteArray description = "RO-ZARUZOR IRE", bool paced = false);
 
     void List(std::vector<TPortEntry>& entries) override;
     int Open(const QByteArray& serial, std::unique_ptr<TPortDevice>& device) override;

@@ -136,8 +136,7 @@ void TInstrumentSimulator::FrameComplete() {
     uint16_t sum = 0;
     for (char c : data)
         sum = uint16_t(sum + uint8_t(c));
-    const bool framed =
-        uint8_t(frame_[0]) == STX && frame_[1] == '1' && uint8_t(frame_[132]) == MORE;
+    const bool framed = uint8_t(frame_[0]) == STX && frame_[1] == '1' && uint8_t(frame_[132]) == MORE;
     const bool sumOk = uint8_t(frame_[130]) == (sum >> 8) && uint8_t(frame_[131]) == (sum & 0xFF);
     frame_.clear();
     if (!framed || !sumOk || naksLeft_ > 0) {
@@ -160,8 +159,7 @@ void TInstrumentSimulator::FrameComplete() {
     state_ = State::Done;
 }
 
-TSimReceivedBlock TInstrumentSimulator::Inspect(const QByteArray& data,
-                                                const QByteArray& expectedIdent) {
+TSimReceivedBlock TInstrumentSimulator::Inspect(const QByteArray& data, const QByteArray& expectedIdent) {
     TSimReceivedBlock block;
     block.Data = data;
     if (data.size() != 128) {
@@ -200,15 +198,13 @@ TSimReceivedBlock TInstrumentSimulator::Inspect(const QByteArray& data,
         block.Problems << QStringLiteral("byte 108 is not '_'");
     // Clock: minute ":" hour "_" weekday "_" day "." month "." year.
     int minute = 0, hour = 0, weekday = 0, day = 0, month = 0, year = 0;
-    const bool digits =
-        Digits(data, 109, 2, minute) && data[111] == ':' && Digits(data, 112, 2, hour) &&
-        data[114] == '_' && Digits(data, 115, 1, weekday) && data[116] == '_' &&
-        Digits(data, 117, 2, day) && data[119] == '.' && Digits(data, 120, 2, month) &&
-        data[122] == '.' && Digits(data, 123, 2, year);
+    const bool digits = Digits(data, 109, 2, minute) && data[111] == ':' && Digits(data, 112, 2, hour) &&
+                        data[114] == '_' && Digits(data, 115, 1, weekday) && data[116] == '_' &&
+                        Digits(data, 117, 2, day) && data[119] == '.' && Digits(data, 120, 2, month) &&
+                        data[122] == '.' && Digits(data, 123, 2, year);
     const QDate date(2000 + year, month, day);
     if (!digits || minute > 59 || hour > 23 || !date.isValid())
-        block.Problems << QStringLiteral("clock field unreadable: %1")
-                              .arg(QString::fromLatin1(data.mid(109, 16)));
+        block.Problems << QStringLiteral("clock field unreadable: %1").arg(QString::fromLatin1(data.mid(109, 16)));
     else if (date.dayOfWeek() != weekday)
         block.Problems << QStringLiteral("weekday %1 does not match the date").arg(weekday);
     else

@@ -10,8 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TKXListForm::TKXListForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+TKXListForm::TKXListForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("KXListForm"));
     setWindowTitle(QString::fromUtf8("RO ZARUZOR IRE kiválasztása"));
     setFixedSize(207, 226);
@@ -24,10 +23,9 @@ TKXListForm::TKXListForm(QWidget* parent)
     image->setObjectName(QStringLiteral("Image_USB"));
     image->setPixmap(QIcon(QStringLiteral(":/pictures/transfer/usb.svg")).pixmap(40, 40));
     image->setFixedSize(40, 40);
-    auto* label = new QLabel(
-        QString::fromUtf8("Több ZA DIRARUD készüléket talált az USB porton. Válasszon ki egy "
-                          "készüléket a szériaszám alapján:"),
-        this);
+    auto* label = new QLabel(QString::fromUtf8("Több ZA DIRARUD készüléket talált az USB porton. Válasszon ki egy "
+                                               "készüléket a szériaszám alapján:"),
+                             this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setWordWrap(true);
     auto* caption = new QLabel(QString::fromUtf8("Sorozatszám"), this);
@@ -94,8 +92,7 @@ bool TKXListForm::eventFilter(QObject* watched, QEvent* event) {
     // last entry), the first entry is selected. The window stays open.
     if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const int row = list_->currentRow();
-        if ((row < 0 || row >= list_->count() || !list_->currentItem()->isSelected()) &&
-            list_->count() > 0) {
+        if ((row < 0 || row >= list_->count() || !list_->currentItem()->isSelected()) && list_->count() > 0) {
             list_->setCurrentRow(0);
         }
     }
@@ -105,14 +102,9 @@ bool TKXListForm::eventFilter(QObject* watched, QEvent* event) {
 void TKXListForm::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        accept();
-        return;
-    case Qt::Key_Escape:
-        reject();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+    case Qt::Key_Enter: accept(); return;
+    case Qt::Key_Escape: reject(); return;
+    default: QDialog::keyPressEvent(event);
     }
 }
 

@@ -54,8 +54,7 @@ void DrawComputer(QPainter& p, const QRectF& screen) {
     p.setPen(QPen(QColor(0x33, 0x41, 0x4f), 1.2));
     p.setBrush(QColor(0xdf, 0xe7, 0xf0));
     p.drawRect(screen);
-    p.drawLine(QPointF(screen.center().x(), screen.bottom()),
-               QPointF(screen.center().x(), screen.bottom() + 5));
+    p.drawLine(QPointF(screen.center().x(), screen.bottom()), QPointF(screen.center().x(), screen.bottom() + 5));
     p.drawLine(QPointF(screen.center().x() - 7, screen.bottom() + 5),
                QPointF(screen.center().x() + 7, screen.bottom() + 5));
 }
@@ -123,8 +122,7 @@ void TXxAnimation::paintEvent(QPaintEvent*) {
         tick.lineTo(c + QPointF(10, -9));
         p.setPen(QPen(QColor(0x23, 0x91, 0x3a), 3.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(QTransform().translate(c.x(), c.y()).scale(grown, grown).translate(-c.x(), -c.y())
-                       .map(tick));
+        p.drawPath(QTransform().translate(c.x(), c.y()).scale(grown, grown).translate(-c.x(), -c.y()).map(tick));
     } else if (state_ == 5) {
         const qreal s = 8 * grown;
         p.setPen(QPen(QColor(0xd0, 0x2a, 0x20), 3.4, Qt::SolidLine, Qt::RoundCap));

@@ -20,10 +20,8 @@ constexpr int kIconRole = Qt::UserRole + 1;
 
 QIcon LineIcon(int icon) {
     static const QIcon icons[5] = {
-        QIcon(QStringLiteral(":/pictures/transfer/line0.svg")),
-        QIcon(QStringLiteral(":/pictures/transfer/line1.svg")),
-        QIcon(QStringLiteral(":/pictures/transfer/line2.svg")),
-        QIcon(QStringLiteral(":/pictures/transfer/line3.svg")),
+        QIcon(QStringLiteral(":/pictures/transfer/line0.svg")), QIcon(QStringLiteral(":/pictures/transfer/line1.svg")),
+        QIcon(QStringLiteral(":/pictures/transfer/line2.svg")), QIcon(QStringLiteral(":/pictures/transfer/line3.svg")),
         QIcon(QStringLiteral(":/pictures/transfer/line4.svg")),
     };
     return icon >= 0 && icon < 5 ? icons[icon] : QIcon();
@@ -38,8 +36,7 @@ void PlayNotification(bool success) {
 } // namespace
 
 TXxForm::TXxForm(TD2XXUnit& unit, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      unit_(&unit), queued_(*this, this) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), unit_(&unit), queued_(*this, this) {
     setObjectName(QStringLiteral("XxForm"));
     setWindowTitle(QString::fromUtf8("TAMVIK kommunikáció ujra indítás"));
     QFont tahoma(QStringLiteral("Tahoma"));

@@ -5,8 +5,8 @@
 
 #include <QFile>
 #include <QHash>
-#include <QPagedPaintDevice>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -63,9 +63,7 @@ void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, double scale
     const QFont* currentFont = nullptr;
     for (const TPreparedItem& item : page.items) {
         switch (item.kind) {
-        case TPreparedItem::Fill:
-            painter.fillRect(item.rect, item.color);
-            break;
+        case TPreparedItem::Fill: painter.fillRect(item.rect, item.color); break;
         case TPreparedItem::Line:
             pen.setWidthF(item.penWidth);
             painter.setPen(pen);

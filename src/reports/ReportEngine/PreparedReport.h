@@ -21,11 +21,11 @@ struct TPreparedItem {
     bool wordWrap = false;
     unsigned char sides = 0; // Frame
     int align = 0;
-    float fontSize = 10;     // Text: points
-    float penWidth = 1;      // Line, Frame
-    QRectF rect;             // Line: from top left to bottom right
-    QString text;            // Text; Picture: the picture file
-    QColor color;            // Fill
+    float fontSize = 10; // Text: points
+    float penWidth = 1;  // Line, Frame
+    QRectF rect;         // Line: from top left to bottom right
+    QString text;        // Text; Picture: the picture file
+    QColor color;        // Fill
     std::shared_ptr<const QPicture> picture;
 };
 

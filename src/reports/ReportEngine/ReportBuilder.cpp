@@ -11,8 +11,8 @@
 class TReportBuilder::Run : public TExpressionContext {
 public:
     Run(TReportBuilder& owner, bool output, int totalPages)
-        : owner_(owner), output_(output), totalPages_(totalPages), now_(owner.clock_ ? owner.clock_()
-                                                                              : QDateTime::currentDateTime()) {}
+        : owner_(owner), output_(output), totalPages_(totalPages),
+          now_(owner.clock_ ? owner.clock_() : QDateTime::currentDateTime()) {}
 
     TPreparedReport Execute() {
         TPreparedReport report;
@@ -73,7 +73,8 @@ private:
     [[noreturn]] void Fail(const TReportBand& band, const TReportObject* object, const QString& what) const {
         QString where = QStringLiteral("\"%1\" jelentés, \"%2\" sáv").arg(owner_.layout_.name, band.name);
         if (object)
-            where += QStringLiteral(", \"%1\" objektum").arg(object->name.isEmpty() ? object->textSource : object->name);
+            where +=
+                QStringLiteral(", \"%1\" objektum").arg(object->name.isEmpty() ? object->textSource : object->name);
         throw EReportError(QStringLiteral("Hiba a jelentésben (%1): %2").arg(where, what));
     }
 
@@ -113,9 +114,7 @@ private:
         EndPage(report);
     }
 
-    double Bottom() const {
-        return page_->PaperHeight() - page_->marginBottom - (footer_ ? footer_->height : 0);
-    }
+    double Bottom() const { return page_->PaperHeight() - page_->marginBottom - (footer_ ? footer_->height : 0); }
     bool Fits(double height) const { return y_ + height <= Bottom() + 0.01; }
 
     void PrintMasterHeader(const TReportBand& header, TPreparedReport& report) {
@@ -198,8 +197,8 @@ private:
             return;
         auto& items = report.pages.back().items;
         for (const TReportObject& o : band.objects) {
-            const bool visible = (!band.breakShows.isEmpty() && o.name == band.breakShows) ? closeColumn
-                                                                                            : IsVisible(band, o);
+            const bool visible =
+                (!band.breakShows.isEmpty() && o.name == band.breakShows) ? closeColumn : IsVisible(band, o);
             if (!visible)
                 continue;
             const QRectF r = o.rect.translated(x0, y0);

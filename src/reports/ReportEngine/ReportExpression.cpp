@@ -7,10 +7,10 @@
 struct TExprNode {
     enum Kind { Const, Var, Field, Unary, Binary, Call };
     Kind kind = Const;
-    TReportValue value;   // Const
-    QString name;         // Var: the name; Field: the source; Call: the function (upper case)
-    QString field;        // Field
-    QString op;           // Unary, Binary (lower case)
+    TReportValue value; // Const
+    QString name;       // Var: the name; Field: the source; Call: the function (upper case)
+    QString field;      // Field
+    QString op;         // Unary, Binary (lower case)
     std::vector<std::unique_ptr<TExprNode>> args;
 };
 
@@ -189,10 +189,8 @@ private:
             n->value = TReportValue::FromText(tok_.text);
             Advance();
             return n;
-        case Tok::Quoted:
-            Fail(QStringLiteral("mezőnév adatforrás nélkül"));
-        case Tok::End:
-            Fail(QStringLiteral("hiányos kifejezés"));
+        case Tok::Quoted: Fail(QStringLiteral("mezőnév adatforrás nélkül"));
+        case Tok::End: Fail(QStringLiteral("hiányos kifejezés"));
         case Tok::Symbol:
             if (IsSymbol("[") || IsSymbol("(")) {
                 const char* close = IsSymbol("[") ? "]" : ")";
@@ -202,8 +200,7 @@ private:
                 return inner;
             }
             Fail(QStringLiteral("váratlan \"%1\"").arg(tok_.text));
-        case Tok::Ident:
-            break;
+        case Tok::Ident: break;
         }
         if (IsWord("true") || IsWord("false")) {
             n->value = TReportValue::FromBool(IsWord("true"));
@@ -224,9 +221,10 @@ private:
                 }
             }
             Expect(")");
-            static const QList<std::pair<QString, int>> arity{
-                {QStringLiteral("FORMATFLOAT"), 2}, {QStringLiteral("FORMATDATETIME"), 2},
-                {QStringLiteral("ABS"), 1}, {QStringLiteral("IIF"), 3}};
+            static const QList<std::pair<QString, int>> arity{{QStringLiteral("FORMATFLOAT"), 2},
+                                                              {QStringLiteral("FORMATDATETIME"), 2},
+                                                              {QStringLiteral("ABS"), 1},
+                                                              {QStringLiteral("IIF"), 3}};
             for (const auto& [fn, count] : arity) {
                 if (fn == n->name) {
                     if (static_cast<int>(n->args.size()) != count)
@@ -418,7 +416,7 @@ QString TTextTemplate::Evaluate(TExpressionContext& context, const QString& numb
         }
         const TReportValue v = p.expression->Evaluate(context);
         out += (v.kind == TReportValue::Number && !numberFormat.isEmpty()) ? FormatFloat(numberFormat, v.number)
-                                                                            : v.ToText();
+                                                                           : v.ToText();
     }
     return out;
 }

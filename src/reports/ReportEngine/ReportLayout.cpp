@@ -77,8 +77,9 @@ TReportObject ReadObject(const QJsonObject& o, Place place) {
     TReportObject obj;
     obj.name = o.value(QLatin1String("name")).toString();
     place.object = obj.name.isEmpty() ? o.value(QLatin1String("text")).toString() : obj.name;
-    CheckKeys(o, {"type", "name", "rect", "visible", "frame", "frameWidth", "fill", "highlight", "text", "size",
-                  "bold", "align", "valign", "wrap", "format", "width", "file"},
+    CheckKeys(o,
+              {"type", "name", "rect", "visible", "frame", "frameWidth", "fill", "highlight", "text", "size", "bold",
+               "align", "valign", "wrap", "format", "width", "file"},
               place);
     const QString type = o.value(QLatin1String("type")).toString();
     if (type == QLatin1String("text"))
@@ -163,11 +164,13 @@ TReportBand ReadBand(const QJsonObject& b, Place place) {
     band.name = b.value(QLatin1String("name")).toString();
     place.band = band.name;
     CheckKeys(b, {"kind", "name", "top", "height", "dataSource", "columnBreak", "objects"}, place);
-    static const QList<std::pair<QString, TBandKind>> kinds{
-        {QStringLiteral("pageHeader"), TBandKind::PageHeader},     {QStringLiteral("pageFooter"), TBandKind::PageFooter},
-        {QStringLiteral("reportTitle"), TBandKind::ReportTitle},   {QStringLiteral("overlay"), TBandKind::Overlay},
-        {QStringLiteral("masterHeader"), TBandKind::MasterHeader}, {QStringLiteral("masterData"), TBandKind::MasterData},
-        {QStringLiteral("masterFooter"), TBandKind::MasterFooter}};
+    static const QList<std::pair<QString, TBandKind>> kinds{{QStringLiteral("pageHeader"), TBandKind::PageHeader},
+                                                            {QStringLiteral("pageFooter"), TBandKind::PageFooter},
+                                                            {QStringLiteral("reportTitle"), TBandKind::ReportTitle},
+                                                            {QStringLiteral("overlay"), TBandKind::Overlay},
+                                                            {QStringLiteral("masterHeader"), TBandKind::MasterHeader},
+                                                            {QStringLiteral("masterData"), TBandKind::MasterData},
+                                                            {QStringLiteral("masterFooter"), TBandKind::MasterFooter}};
     const QString kind = b.value(QLatin1String("kind")).toString();
     bool found = false;
     for (const auto& [text, k] : kinds) {

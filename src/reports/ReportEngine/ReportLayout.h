@@ -29,18 +29,18 @@ struct TReportObject {
 
     unsigned frame = fsNone;
     double frameWidth = 1.0;
-    QColor fill;                                     // invalid: no background
-    std::shared_ptr<TReportExpression> highlight;    // background `highlightColor` where true
+    QColor fill;                                  // invalid: no background
+    std::shared_ptr<TReportExpression> highlight; // background `highlightColor` where true
     QColor highlightColor;
 
     // Text
     QString textSource;
     std::shared_ptr<TTextTemplate> text;
-    double fontSize = 10;                            // points
+    double fontSize = 10; // points
     bool bold = false;
-    int align = 0;                                   // Qt::Alignment flags
+    int align = 0; // Qt::Alignment flags
     bool wordWrap = false;
-    QString numberFormat;                            // FormatFloat pattern for number results
+    QString numberFormat; // FormatFloat pattern for number results
 
     // Line: from the top left corner of rect to its bottom right (a horizontal or vertical rule)
     double lineWidth = 1.0;
@@ -60,9 +60,9 @@ enum class TBandKind { PageHeader, PageFooter, ReportTitle, Overlay, MasterHeade
 struct TReportBand {
     TBandKind kind = TBandKind::MasterData;
     QString name;
-    double top = 0;          // overlay bands: position below the page's top margin
+    double top = 0; // overlay bands: position below the page's top margin
     double height = 0;
-    QString dataSource;      // master data
+    QString dataSource; // master data
     // Column breaking of a multi-column master data band: when less than `breakFreeSpace`
     // units are left on the page below a row, the object `breakShows` of that row is shown
     // (the rule that closes the column) and the next row opens the next column.
@@ -75,11 +75,11 @@ struct TReportPage {
     bool landscape = false;
     double marginLeft = 18, marginTop = 18, marginRight = 18, marginBottom = 18;
     int columns = 1;
-    double columnWidth = 0;  // distance from one column to the next
+    double columnWidth = 0; // distance from one column to the next
     std::vector<TReportBand> bands;
 
     const TReportBand* Band(TBandKind kind) const;
-    double PaperWidth() const;   // A4, in units
+    double PaperWidth() const; // A4, in units
     double PaperHeight() const;
 };
 
@@ -96,8 +96,8 @@ public:
     static TReportLayout Load(const QString& path);
     static TReportLayout FromJson(const QByteArray& json, const QString& layoutName);
 
-    QString name;        // the layout's name ("frReport")
-    QString title;       // print job and preview title ("Tamvik Report")
+    QString name;  // the layout's name ("frReport")
+    QString title; // print job and preview title ("Tamvik Report")
     bool doublePass = false;
     std::vector<TLayoutVariable> variables;
     std::vector<TReportPage> pages;

@@ -5,8 +5,7 @@
 class TAfterCheckSystemTime : public TInstructionDialog {
     Q_OBJECT
 public:
-    explicit TAfterCheckSystemTime(QWidget* parent = nullptr,
-                                   TDialogClock& clock = TSystemDialogClock::Instance());
+    explicit TAfterCheckSystemTime(QWidget* parent = nullptr, TDialogClock& clock = TSystemDialogClock::Instance());
 
 protected:
     QString CountdownText(int remaining) const override;

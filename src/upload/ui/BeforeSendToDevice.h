@@ -5,8 +5,7 @@
 class TBeforeSendTo_Device : public TInstructionDialog {
     Q_OBJECT
 public:
-    explicit TBeforeSendTo_Device(QWidget* parent = nullptr,
-                                  TDialogClock& clock = TSystemDialogClock::Instance());
+    explicit TBeforeSendTo_Device(QWidget* parent = nullptr, TDialogClock& clock = TSystemDialogClock::Instance());
 
 protected:
     QString CountdownText(int remaining) const override;

@@ -8,25 +8,22 @@
 #include <QLabel>
 #include <QPushButton>
 
-TCheckSystemTime::TCheckSystemTime(Prompts& prompts, QWidget* parent, TDialogClock& clock,
-                                   TProgramLauncher& launcher)
+TCheckSystemTime::TCheckSystemTime(Prompts& prompts, QWidget* parent, TDialogClock& clock, TProgramLauncher& launcher)
     : TCountdownDialog(parent, clock), prompts_(prompts), launcher_(&launcher) {
     setObjectName(QStringLiteral("CheckSystemTime"));
     setWindowTitle(QString::fromUtf8("PC-Renszeridő módosítása"));
 
     setDateTimeAction_ = new QAction(QString::fromUtf8("PC-Renszeridő módosítása"), this);
     setDateTimeAction_->setObjectName(QStringLiteral("SetDateTimeAction"));
-    connect(setDateTimeAction_, &QAction::triggered, this,
-            &TCheckSystemTime::SetDateTimeActionExecute);
+    connect(setDateTimeAction_, &QAction::triggered, this, &TCheckSystemTime::SetDateTimeActionExecute);
 
     auto* content = new QWidget(this);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto* label1 = new QLabel(
-        QString::fromUtf8("A PC-idő az adatátvitel befejezésekor automatikusan \náttöltődik a "
-                          "készülékre. Kérem ellenőrizze a PC-óráját és szükség \nesetén "
-                          "állítsa be a pontos időt."),
-        content);
+    auto* label1 = new QLabel(QString::fromUtf8("A PC-idő az adatátvitel befejezésekor automatikusan \náttöltődik a "
+                                                "készülékre. Kérem ellenőrizze a PC-óráját és szükség \nesetén "
+                                                "állítsa be a pontos időt."),
+                              content);
     label1->setObjectName(QStringLiteral("Label1"));
     auto* label6 = new QLabel(QString::fromUtf8("PC- idő:"), content);
     label6->setObjectName(QStringLiteral("Label6"));
@@ -49,9 +46,7 @@ TCheckSystemTime::TCheckSystemTime(Prompts& prompts, QWidget* parent, TDialogClo
     Tick();
 }
 
-QString TCheckSystemTime::CountdownText(int remaining) const {
-    return CountdownTexts::CheckSystemTime(remaining);
-}
+QString TCheckSystemTime::CountdownText(int remaining) const { return CountdownTexts::CheckSystemTime(remaining); }
 
 void TCheckSystemTime::Tick() { timeLabel_->setText(CountdownTexts::ClockText(Clock().Now())); }
 

@@ -9,8 +9,7 @@ class Prompts;
 class TCheckSystemTime : public TCountdownDialog {
     Q_OBJECT
 public:
-    TCheckSystemTime(Prompts& prompts, QWidget* parent = nullptr,
-                     TDialogClock& clock = TSystemDialogClock::Instance(),
+    TCheckSystemTime(Prompts& prompts, QWidget* parent = nullptr, TDialogClock& clock = TSystemDialogClock::Instance(),
                      TProgramLauncher& launcher = TSystemProgramLauncher::Instance());
 
     void SetLauncher(TProgramLauncher& launcher) { launcher_ = &launcher; }

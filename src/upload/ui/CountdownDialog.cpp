@@ -8,10 +8,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TCountdownDialog::TCountdownDialog(QWidget* parent, TDialogClock& clock)
-    : QDialog(parent), countdown_(clock) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+TCountdownDialog::TCountdownDialog(QWidget* parent, TDialogClock& clock) : QDialog(parent), countdown_(clock) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     timer1_.setInterval(1000);
     connect(&timer1_, &QTimer::timeout, this, &TCountdownDialog::Timer1Timer);
 

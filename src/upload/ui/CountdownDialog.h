@@ -60,8 +60,8 @@ private:
 class TInstructionDialog : public TCountdownDialog {
     Q_OBJECT
 public:
-    TInstructionDialog(QWidget* parent, TDialogClock& clock, const QString& caption,
-                       const QString& picture, QSize size);
+    TInstructionDialog(QWidget* parent, TDialogClock& clock, const QString& caption, const QString& picture,
+                       QSize size);
     // "Indítsa az adatátvitelt a RO ZARUZOR IRE készüléken és nyomja meg a párbeszéd során a
     // "Tovább" gombot"
     static QString InstructionText();

@@ -11,10 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TIdentBlockForm::TIdentBlockForm(TIniFile& ini, TSend send, QAction* setDateTime, QWidget* parent,
-                                 TDialogClock& clock)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint),
+TIdentBlockForm::TIdentBlockForm(TIniFile& ini, TSend send, QAction* setDateTime, QWidget* parent, TDialogClock& clock)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowContextHelpButtonHint),
       ini_(ini), send_(std::move(send)), clock_(clock) {
     setObjectName(QStringLiteral("IdentBlockForm"));
     setWindowTitle(QString::fromUtf8("Készülék-azonosítás, feldolgozás..."));
@@ -85,9 +84,7 @@ IdentLines::TLines TIdentBlockForm::Lines() const {
     return lines;
 }
 
-void TIdentBlockForm::Timer_UhrTimer() {
-    timeLabel_->setText(CountdownTexts::ClockText(clock_.Now()));
-}
+void TIdentBlockForm::Timer_UhrTimer() { timeLabel_->setText(CountdownTexts::ClockText(clock_.Now())); }
 
 void TIdentBlockForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

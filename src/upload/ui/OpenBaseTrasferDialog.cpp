@@ -8,8 +8,7 @@
 #include <QVBoxLayout>
 
 TOpenBaseTrasferForm::TOpenBaseTrasferForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("OpenBaseTrasferForm"));
     setWindowTitle(QString::fromUtf8("Készülék-kommunikáció"));
 

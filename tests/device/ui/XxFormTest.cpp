@@ -103,7 +103,11 @@ TEST_F(XxFormTest, KilepesDuringABlockCancelsAndKeepsTheWindowOpen) {
         // In the middle of the second block, the user presses "Kilépés".
         if (sent == 256 + 6 + 100 && !clicked) {
             QMetaObject::invokeMethod(
-                form.BitBtn(), [&] { form.BitBtn()->click(); clicked = true; },
+                form.BitBtn(),
+                [&] {
+                    form.BitBtn()->click();
+                    clicked = true;
+                },
                 Qt::BlockingQueuedConnection);
         }
     };
