@@ -33,6 +33,9 @@ public:
 
     const TSeriesEvaluation& Evaluation() const { return evaluation_; }
     TReportLayout& Layout() { return layout_; }
+    // The series' header row (with its unit texts) and its samples in time order.
+    const DbQuery& HeaderQuery() const { return header_; }
+    const DbQuery& DataQuery() const { return data_; }
     // The data source the layout calls "ChildForm.HeadersADOQuery" (the row selected in the job
     // database window); the series' own header row unless the window sets its own.
     void SetChildHeaderSource(TReportDataSource* source) { childHeader_ = source; }

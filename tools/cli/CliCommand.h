@@ -13,6 +13,9 @@ struct CliCommand {
     // Commands that draw (reports to PDF) need fonts, hence a GUI application; it runs on the
     // offscreen platform unless QT_QPA_PLATFORM names another.
     bool paints = false;
+    // Commands that draw the charts need the widget library (the charts are widgets, drawn off
+    // screen); they imply `paints`.
+    bool charts = false;
 
     static std::vector<CliCommand>& All();
     struct Add {

@@ -1,4 +1,5 @@
 // tamvik-cli report and overview: the printed reports of a job database as PDF files.
+#include "CliArgs.h"
 #include "CliCommand.h"
 #include "CliInterrupt.h"
 #include "CliOutput.h"
@@ -11,33 +12,23 @@
 #include "reports/ReportEngine/ReportVariables.h"
 #include "reports/ReportOptions.h"
 #include "reports/SeriesReport.h"
+#include "reports/ui/SeriesCharts.h"
 
 #include <QFileInfo>
 #include <QTextStream>
 
 namespace {
-// Takes "--name value" out of the arguments; empty when it is missing.
-QString TakeOption(QStringList& args, const QString& name) {
-    const qsizetype at = args.indexOf(name);
-    if (at < 0 || at + 1 >= args.size())
-        return QString();
-    const QString value = args[at + 1];
-    args.remove(at, 2);
-    return value;
-}
-
 // Takes "--pdf OUT" out of the arguments, as an absolute path; empty when it is missing.
 QString TakePdf(QStringList& args) {
     const QString out = TakeOption(args, QStringLiteral("--pdf"));
     return out.isEmpty() ? out : QFileInfo(out).absoluteFilePath();
 }
 
-bool TakeForce(QStringList& args) { return args.removeAll(QStringLiteral("--force")) > 0; }
-
 int Report(const QStringList& arguments) {
     QTextStream err(stderr);
     QStringList args = arguments;
-    const QString pdf = TakePdf(args);
+    const QString named = TakeOption(args, QStringLiteral("--pdf"));
+    const QString pdf = named.isEmpty() ? named : QFileInfo(named).absoluteFilePath();
     const bool force = TakeForce(args);
     bool idOk = false;
     const qint64 id = args.size() == 2 ? args[1].toLongLong(&idOk) : 0;
@@ -52,9 +43,11 @@ int Report(const QStringList& arguments) {
     try {
         ReadOnlyCopy copy(file);
         TSeriesReport report(copy.Connection(), id);
-        const TPreparedReport pages = report.Build(LoadReportOptions(), TReportVariables::Instance());
+        const TSeriesCharts charts(report);
+        const TPreparedReport pages =
+            BuildReportWithCharts(report, charts.Charts(), LoadReportOptions(), TReportVariables::Instance());
         WritePreparedReportPdf(pages, *out);
-        QTextStream(stdout) << report.Layout().name << ": " << pages.pages.size() << '\n';
+        QTextStream(stdout) << named << ": " << pages.pages.size() << " oldal\n";
         return 0;
     } catch (const EAbort&) {
         return CliInterrupt::ExitStatus;
@@ -102,7 +95,7 @@ int Overview(const QStringList& arguments) {
     }
 }
 
-const CliCommand::Add kReport{{"report", "report FILE.tvd HEADER_ID --pdf OUT.pdf [--force]", Report, true}};
+const CliCommand::Add kReport{{"report", "report FILE.tvd HEADER_ID --pdf OUT.pdf [--force]", Report, true, true}};
 const CliCommand::Add kOverview{{"overview",
                                  "overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
                                  "--pdf OUT.pdf [--force]",

@@ -7,6 +7,7 @@
 #include "common/SettingsStore.h"
 #include "jobdb/JobDatabase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -39,10 +40,13 @@ int main(int argc, char** argv) {
         if (argc > 1 && qstrcmp(argv[1], c.name) == 0)
             command = &c;
     std::unique_ptr<QCoreApplication> app;
-    if (command && command->paints) {
+    if (command && (command->paints || command->charts)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        if (command->charts)
+            app = std::make_unique<QApplication>(argc, argv);
+        else
+            app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

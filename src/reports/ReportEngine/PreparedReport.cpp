@@ -108,6 +108,12 @@ void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, double scale
                     painter.save();
                     painter.translate(item.rect.topLeft());
                     painter.scale(item.rect.width() / b.width(), item.rect.height() / b.height());
+                    // A picture scales itself by the device's resolution over the screen's when
+                    // it is played (0.75 on a 72-dpi PDF writer); the page's scale already maps
+                    // units to the device, so that is undone.
+                    if (const QPaintDevice* device = painter.device())
+                        painter.scale(qreal(item.picture->logicalDpiX()) / device->logicalDpiX(),
+                                      qreal(item.picture->logicalDpiY()) / device->logicalDpiY());
                     painter.translate(-b.topLeft());
                     painter.drawPicture(0, 0, *item.picture);
                     painter.restore();

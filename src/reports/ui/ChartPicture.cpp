@@ -1,0 +1,50 @@
+#include "reports/ui/ChartPicture.h"
+
+#include "reports/ChartBands.h"
+#include "reports/ReportEngine/ReportLayout.h"
+#include "reports/ui/TrackChart.h"
+#include "reports/ui/UsabilityChart.h"
+#include "reports/ui/ZoomPlot.h"
+
+#include <QPicture>
+
+std::shared_ptr<const QPicture> ChartPicture(QCustomPlot& plot, QSize size) {
+    auto picture = std::make_shared<QPicture>();
+    {
+        QCPPainter painter(picture.get());
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        plot.toPainter(&painter, size.width(), size.height());
+    }
+    picture->setBoundingRect(QRect(QPoint(0, 0), size));
+    // Until the next drawing the plot keeps the picture's layout, and its pixel conversions
+    // would be those of the picture.
+    plot.replot();
+    return picture;
+}
+
+std::shared_ptr<const QPicture> PrintedTrackChartPicture(TDBTrackChart& chart, QSize size) {
+    TTrackInfoHidden hidden(chart);
+    return ChartPicture(*chart.Plot(), size);
+}
+
+bool PasteChartPicture(TReportLayout& layout, const QString& bandName, const TReportCharts& charts) {
+    const std::optional<TChartBand> band = ChartOfBand(layout.name, bandName);
+    if (!band)
+        return false;
+    TReportObject* target = layout.FindObject(ChartPictureName());
+    if (!target)
+        return false;
+    const QSize size(qRound(target->rect.width()), qRound(target->rect.height()));
+    if (band->chart == TBandChart::Track) {
+        if (!charts.track)
+            return false;
+        target->picture = band->hidesTrackInfo ? PrintedTrackChartPicture(*charts.track, size)
+                                               : ChartPicture(*charts.track->Plot(), size);
+        return true;
+    }
+    if (!charts.usability)
+        return false;
+    target->picture = ChartPicture(*charts.usability, size);
+    return true;
+}
