@@ -51,7 +51,10 @@ std::optional<TTrackReading> CalcTempPress(const TTrackSeries& s, double positio
             r.T = s.temp[i] + (position - x0) * (s.temp[i + 1] - s.temp[i]) / (x1 - x0);
             r.p = s.press[i] + (position - x0) * (s.press[i + 1] - s.press[i]) / (x1 - x0);
         }
-        r.nearestTime = std::abs(position - x0) < std::abs(position - x1) ? x0 : x1;
+        // A midpoint goes to the later sample; distances that differ only by the rounding of
+        // the time values (fractions of a day) count as equal.
+        const double slack = (x1 - x0) * 1e-9;
+        r.nearestTime = std::abs(position - x0) < std::abs(position - x1) - slack ? x0 : x1;
         return r;
     }
     return std::nullopt;

@@ -34,7 +34,7 @@ struct TTrackReading {
 };
 
 // Interpolates at `position` in the first interval [time[i], time[i+1]] that holds it. Nothing
-// with fewer than two samples or outside the series. An exact midpoint goes to the later sample.
+// with fewer than two samples or outside the series. A midpoint goes to the later sample.
 // Two samples with the same time form an interval of no width: at that time it reads the values
 // of the earlier of the two, without dividing.
 std::optional<TTrackReading> CalcTempPress(const TTrackSeries& series, double position);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -46,14 +47,15 @@ TEST(ReportCli, ReportAndOverviewWritePdfFiles) {
     const QString pdf = data.dir.path() + "/report.pdf";
     CliResult r = RunCli({"report", data.path, QString::number(id), "--pdf", pdf});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith("frReport: ")) << r.out.toStdString();
-    const int pages = r.out.section(' ', 1).trimmed().toInt();
+    // What was written, in words.
+    ASSERT_TRUE(r.out.startsWith(pdf + ": ") && r.out.trimmed().endsWith(" oldal")) << r.out.toStdString();
+    const int pages = r.out.section(' ', 1, 1).toInt();
     EXPECT_GE(pages, 3);
     EXPECT_EQ(PdfPages(pdf), pages);
 
     r = RunCli({"report", data.path, QString::number(lossId), "--pdf", pdf});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.trimmed(), "frReport1: 1");
+    EXPECT_EQ(r.out.trimmed(), pdf + ": 1 oldal");
 
     const QString overview = data.dir.path() + "/overview.pdf";
     r = RunCli({"overview", data.path, "--pdf", overview});
@@ -135,6 +137,60 @@ TEST(ReportCli, PdfIntoAMissingFolderNamesTheCause) {
     EXPECT_EQ(r.code, 1);
     const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
     EXPECT_EQ(Message(r), QString("A fájl nem írható: %1 (%2)").arg(pdf, reason));
+}
+
+TEST(ReportCli, ChartDrawsTheSeriesChartAsTheReportPrintsIt) {
+    ReportDatabase data;
+    const qint64 standard = data.AddSeries({});
+    data.AddSamples(standard, 50);
+    ReportDatabase::Series loss;
+    loss.param_id = 12;
+    loss.lost_quant = 3.0;
+    const qint64 lossId = data.AddSeries(loss);
+    ReportDatabase::Series device;
+    device.param_id = 8;
+    const qint64 deviceId = data.AddSeries(device);
+    data.db.reset();
+
+    // By default at the size of the layout's picture: 730 x 530 in the standard layout.
+    const QString png = data.dir.path() + "/chart.png";
+    CliResult r = RunCli({"chart", data.path, QString::number(standard), "--png", png});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), png + ": 730 x 530");
+    QImage image(png);
+    EXPECT_EQ(image.size(), QSize(730, 530));
+    // Both curves, and no track line: the printed chart has none.
+    auto count = [&image](QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return n;
+    };
+    EXPECT_GT(count(qRgb(255, 0, 0)), 100);
+    EXPECT_GT(count(qRgb(0, 0, 255)), 100);
+
+    // At a size of one's own.
+    r = RunCli({"chart", data.path, QString::number(standard), "--png", png, "--width", "400", "--height", "300"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(QImage(png).size(), QSize(400, 300));
+
+    // The bar chart as vector graphics, with the bands of its kind, at the picture's full size.
+    const QString svg = data.dir.path() + "/chart.svg";
+    r = RunCli({"chart", data.path, QString::number(lossId), "--svg", svg});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray content = Content(svg);
+    EXPECT_TRUE(content.contains("<svg")) << content.left(200).toStdString();
+    EXPECT_TRUE(content.contains("viewBox=\"0 0 738 438\"")) << content.left(400).toStdString();
+    EXPECT_FALSE(content.contains("matrix(0.75"));                // drawn at its size, not at the 72-dpi scale
+    EXPECT_TRUE(content.contains(">A vezetéket tömíteni kell<")); // the band of a 3 l/h loss
+
+    // A device test prints no chart; a half-given size is refused.
+    r = RunCli({"chart", data.path, QString::number(deviceId), "--png", png});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(Message(r).isEmpty());
+    EXPECT_EQ(RunCli({"chart", data.path, QString::number(standard), "--png", png, "--width", "400"}).code, 2);
+    EXPECT_EQ(RunCli({"chart", data.path, QString::number(standard), "--png", png, "--svg", svg}).code, 2);
 }
 
 TEST(ReportCli, EvaluatePrintsNullForValuesThatAreNotFinite) {

@@ -6,6 +6,7 @@
 #include "ReadOnlyCopy.h"
 
 #include "reports/ChartBands.h"
+#include "reports/ReportEngine/PreparedReport.h"
 #include "reports/SeriesReport.h"
 #include "reports/ui/SeriesCharts.h"
 
@@ -29,7 +30,7 @@ QByteArray Svg(const QPicture& picture, QSize size) {
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle(QStringLiteral("Tamvik"));
     QPainter painter(&svg);
-    painter.drawPicture(0, 0, picture);
+    DrawPictureInto(painter, picture, QRectF(QPointF(0, 0), size));
     painter.end();
     return buffer.data();
 }
@@ -39,7 +40,7 @@ QByteArray Png(const QPicture& picture, QSize size) {
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        painter.drawPicture(0, 0, picture);
+        DrawPictureInto(painter, picture, QRectF(QPointF(0, 0), size));
     }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

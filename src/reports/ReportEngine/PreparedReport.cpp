@@ -54,6 +54,24 @@ private:
 };
 } // namespace
 
+void DrawPictureInto(QPainter& painter, const QPicture& picture, const QRectF& rect) {
+    const QRectF b = picture.boundingRect();
+    if (b.width() <= 0 || b.height() <= 0)
+        return;
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.scale(rect.width() / b.width(), rect.height() / b.height());
+    // A picture scales itself by the device's resolution over the screen's when it is played
+    // (0.75 on a 72-dpi PDF writer); the painter's scale already maps to the device, so that is
+    // undone.
+    if (const QPaintDevice* device = painter.device())
+        painter.scale(qreal(picture.logicalDpiX()) / device->logicalDpiX(),
+                      qreal(picture.logicalDpiY()) / device->logicalDpiY());
+    painter.translate(-b.topLeft());
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
+}
+
 void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, double scale) {
     painter.save();
     painter.scale(scale, scale);
@@ -103,21 +121,7 @@ void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, double scale
         }
         case TPreparedItem::Picture:
             if (item.picture) {
-                const QRectF b = item.picture->boundingRect();
-                if (b.width() > 0 && b.height() > 0) {
-                    painter.save();
-                    painter.translate(item.rect.topLeft());
-                    painter.scale(item.rect.width() / b.width(), item.rect.height() / b.height());
-                    // A picture scales itself by the device's resolution over the screen's when
-                    // it is played (0.75 on a 72-dpi PDF writer); the page's scale already maps
-                    // units to the device, so that is undone.
-                    if (const QPaintDevice* device = painter.device())
-                        painter.scale(qreal(item.picture->logicalDpiX()) / device->logicalDpiX(),
-                                      qreal(item.picture->logicalDpiY()) / device->logicalDpiY());
-                    painter.translate(-b.topLeft());
-                    painter.drawPicture(0, 0, *item.picture);
-                    painter.restore();
-                }
+                DrawPictureInto(painter, *item.picture, item.rect);
             } else if (QSvgRenderer* svg = SvgFor(item.text)) {
                 svg->render(&painter, item.rect);
             }

@@ -41,6 +41,9 @@ struct TPreparedReport {
     std::vector<TPreparedPage> pages;
 };
 
+// Draws a picture (a chart) filling `rect` of the painter's coordinates, whatever the device's
+// resolution.
+void DrawPictureInto(QPainter& painter, const QPicture& picture, const QRectF& rect);
 // Draws one page with the painter; `scale` is device pixels per unit (1.0 draws at 96 dpi).
 void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, double scale);
 // Draws every page on a paged device (a QPdfWriter, or a QPrinter set to full-page mode), each

@@ -10,6 +10,13 @@
 namespace {
 // The size the off-screen charts have between printings (the analysis page's chart).
 constexpr QSize kScreenSize(620, 560);
+
+// Shown, but not on the screen: the widget lays out and sizes its parts as on screen.
+void ShowOffScreen(QWidget& chart) {
+    chart.resize(kScreenSize);
+    chart.setAttribute(Qt::WA_DontShowOnScreen);
+    chart.show();
+}
 } // namespace
 
 void LoadTrackChart(TDBTrackChart& chart, TTrackSeries series, const QString& punit, const QString& tunit) {
@@ -29,7 +36,7 @@ TSeriesCharts::TSeriesCharts(const TSeriesReport& report) {
     case rkDrainAir:
     case rkTightnessG600:
         track_ = std::make_unique<TDBTrackChart>();
-        track_->resize(kScreenSize);
+        ShowOffScreen(*track_);
         LoadTrackChart(*track_, TrackSeriesFromQuery(report.DataQuery()),
                        header.Value(0, header.FieldIndex(QStringLiteral("punit"))).toString(),
                        header.Value(0, header.FieldIndex(QStringLiteral("tunit"))).toString());
@@ -37,7 +44,7 @@ TSeriesCharts::TSeriesCharts(const TSeriesReport& report) {
     case rkLossQuantity:
     case rkUsabilityCheck:
         usability_ = std::make_unique<TUsabilityChart>();
-        usability_->resize(kScreenSize);
+        ShowOffScreen(*usability_);
         usability_->LoadSeries(header.Value(0, header.FieldIndex(QStringLiteral("lost_quant"))).toDouble(),
                                e.ReportKind, e.EvaluationEnabled);
         break;
