@@ -1,17 +1,20 @@
-// The standard report of a series of 25,000 samples built and written as PDF, against a plain
-// QPdfWriter that draws the same number of text lines on the same number of pages in the same
-// iteration. The counter "ratio" is the report's time over the plain drawing's time. Peak memory
-// is the peak resident size of the process during each of the two (the kernel's high-water mark
-// is reset before each).
+// The standard report of a series of 25,000 samples built and written as PDF, without and with
+// its chart, against a plain QPdfWriter that draws the same number of text lines on the same
+// number of pages in the same iteration. The counter "ratio" is the report's time over the plain
+// drawing's time. Peak memory is the peak resident size of the process during each of the two
+// (the kernel's high-water mark is reset before each). On a machine shared with other work the
+// wall times swing; "cpu_ratio" compares the process's CPU times of the two instead. With the chart, the time includes
+// making the chart of the series as the report window does (the samples into the track chart).
 #include "common/Prompts.h"
 #include "jobdb/DbConnection.h"
 #include "jobdb/SchemaScripts.h"
 #include "reports/ReportEngine/ReportVariables.h"
 #include "reports/SeriesReport.h"
+#include "reports/ui/SeriesCharts.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -19,6 +22,7 @@
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -96,10 +100,25 @@ void PlainPdf(const QString& path, int lines, int pages) {
     }
 }
 
-void BM_StandardReport25000(benchmark::State& state) {
-    Fixture f;
+// The report written as PDF, with its chart when `withChart`.
+void WriteReport(const Fixture& f, TReportVariables& store, bool withChart) {
+    DbConnection db(f.file);
+    TSeriesReport report(db, f.header);
+    if (withChart) {
+        const TSeriesCharts charts(report);
+        WritePreparedReportPdf(BuildReportWithCharts(report, charts.Charts(), {"a", "b", "c"}, store),
+                               f.dir.path() + "/report.pdf");
+    } else {
+        WritePreparedReportPdf(report.Build({"a", "b", "c"}, store), f.dir.path() + "/report.pdf");
+    }
+}
+
+void StandardReport25000(benchmark::State& state, bool withChart) {
+    static Fixture f;
     TReportVariables store;
     double reportSeconds = 0, plainSeconds = 0, plainPeak = 0, reportPeak = 0;
+    double reportCpu = 0, plainCpu = 0;
+    auto cpuSeconds = [] { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; };
     size_t pages = 0, lines = 0;
     for (auto _ : state) {
         // Size of the baseline: the report's own page and text counts.
@@ -115,18 +134,18 @@ void BM_StandardReport25000(benchmark::State& state) {
         ResetPeak();
         QElapsedTimer timer;
         timer.start();
+        double cpu = cpuSeconds();
         PlainPdf(f.dir.path() + "/plain.pdf", static_cast<int>(lines), static_cast<int>(pages));
         plainSeconds += timer.nsecsElapsed() / 1e9;
+        plainCpu += cpuSeconds() - cpu;
         plainPeak = PeakMegabytes();
 
         ResetPeak();
         timer.restart();
-        {
-            DbConnection db(f.file);
-            TSeriesReport report(db, f.header);
-            WritePreparedReportPdf(report.Build({"a", "b", "c"}, store), f.dir.path() + "/report.pdf");
-        }
+        cpu = cpuSeconds();
+        WriteReport(f, store, withChart);
         const double seconds = timer.nsecsElapsed() / 1e9;
+        reportCpu += cpuSeconds() - cpu;
         reportSeconds += seconds;
         reportPeak = PeakMegabytes();
         state.SetIterationTime(seconds);
@@ -137,16 +156,20 @@ void BM_StandardReport25000(benchmark::State& state) {
     state.counters["report_s"] = reportSeconds / n;
     state.counters["plain_s"] = plainSeconds / n;
     state.counters["ratio"] = reportSeconds / plainSeconds;
+    state.counters["cpu_ratio"] = reportCpu / plainCpu;
     state.counters["peak_after_plain_MB"] = plainPeak;
     state.counters["peak_after_report_MB"] = reportPeak;
 }
+void BM_StandardReport25000(benchmark::State& state) { StandardReport25000(state, false); }
+void BM_StandardReportWithChart25000(benchmark::State& state) { StandardReport25000(state, true); }
 BENCHMARK(BM_StandardReport25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StandardReportWithChart25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the PDF
+    QApplication app(argc, argv); // fonts for the PDF; the chart is a widget
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

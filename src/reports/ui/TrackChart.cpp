@@ -265,7 +265,9 @@ void TDBTrackChart::SetInfoVisible(bool visible) {
     }
     if (panel_)
         panel_->setVisible(visible);
-    plot_->replot();
+    // Queued: printing switches the information off and on around one drawing of its own, and
+    // a drawing of the chart with thousands of samples is not needed in between.
+    plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TDBTrackChart::RedrawTrack() {
