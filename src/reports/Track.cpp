@@ -36,10 +36,24 @@ void TTrack::DragStep(int x, const TTrackAxis& axis, const TTrackSeries& series)
     // The panel's centre follows the mouse.
     double position = axis.PixelToTime(x + left_ + width_ / 2 - dragStartX_);
     const double tolerance = axis.PixelToTime(axis.PlotLeft() + 4) - axis.PixelToTime(axis.PlotLeft());
-    const auto snap = std::find_if(series.time.begin(), series.time.end(),
-                                   [&](double t) { return std::abs(t - position) < tolerance; });
-    if (snap != series.time.end())
-        position = *snap;
+    // Snap to the nearest sample within the tolerance (the first of equally near ones). Taking
+    // the first sample within reach instead would put the track on an earlier sample than the
+    // one the user picked wherever samples lie closer than four pixels.
+    // Distances that differ only by the rounding of the times count as equal.
+    const double candidate = position;
+    const double slack = tolerance * 1e-9;
+    bool snapped = false;
+    double best = tolerance;
+    for (double t : series.time) {
+        const double d = std::abs(t - candidate);
+        if (snapped ? d < best - slack : d < best) {
+            snapped = true;
+            best = d;
+            position = t;
+        }
+        if (t > candidate + tolerance)
+            break; // the times ascend
+    }
     if (!series.empty()) {
         if (series.time.front() >= position)
             position = series.time.front();

@@ -39,7 +39,7 @@ public:
     void Init(int plotMiddle, const TTrackAxis& axis);
 
     // Dragging: mouse down and move with the mouse's x inside the panel. A move runs one step
-    // (snap within four pixels to a sample, kept between the first and the last sample) when the
+    // (snap to the nearest sample within four pixels, kept between the first and the last sample) when the
     // mouse x differs from the last one; it returns whether it ran.
     void MouseDown(int x);
     bool MouseMove(int x, const TTrackAxis& axis, const TTrackSeries& series);

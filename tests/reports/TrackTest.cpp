@@ -120,6 +120,20 @@ TEST(TrackDrag, PanelCentreFollowsTheMouseSnapsAndStaysWithinTheSeries) {
     EXPECT_DOUBLE_EQ(t.Position(), 100 * kSecond);
 }
 
+TEST(TrackDrag, DenseSamplesKeepTheSampleTheProgramPicked) {
+    // A sample every two pixels: several lie within the four pixels of the snap; the track goes
+    // to the one picked, not to the first one within reach.
+    LinearAxis axis;
+    TTrackSeries s;
+    for (int i = 0; i <= 50; ++i)
+        s.append(i * 2 * kSecond, 20.0 + i, 1.0);
+    TTrack t = FixedTrack();
+    for (int second : {2, 50, 94}) {
+        t.SetTrackPosition(second * kSecond, axis, s);
+        EXPECT_DOUBLE_EQ(t.Position(), second * kSecond) << second;
+    }
+}
+
 TEST(TrackDrag, PanelStaysWithinTheChartAndReadsAtItsPosition) {
     LinearAxis axis;
     const TTrackSeries s = ThreeSamples();
