@@ -14,6 +14,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
+#include <QTest>
 #include <qcustomplot.h>
 
 #include <gtest/gtest.h>
@@ -220,5 +221,32 @@ TEST_F(TrackChartTest, DraggingReportsTheNearestSampleAndStopsAtTheEnds) {
     EXPECT_DOUBLE_EQ(chart.Track()->Position(), 70.0 / 86400);
     EXPECT_DOUBLE_EQ(reported.back(), 70.0 / 86400);
     EXPECT_EQ(chart.Track()->Hint(), QString("T=     20.7\rp=     0.93"));
+}
+TEST_F(TrackChartTest, RubberBandZoomsAndABackwardBandUndoesStepByStep) {
+    TZoomPlot& plot = *chart.Plot();
+    plot.replot();
+    const QCPRange full = plot.xAxis->range();
+    const QRect area = plot.axisRect()->rect();
+    auto band = [&plot](QPoint from, QPoint to) {
+        QTest::mousePress(&plot, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&plot, (from + to) / 2);
+        QTest::mouseMove(&plot, to);
+        QTest::mouseRelease(&plot, Qt::LeftButton, {}, to);
+    };
+    const QPoint a = area.topLeft() + QPoint(area.width() / 4, 20);
+    const QPoint b = area.topLeft() + QPoint(area.width() / 2, area.height() - 20);
+    band(a, b);
+    const QCPRange once = plot.xAxis->range();
+    EXPECT_LT(once.size(), full.size() * 0.3);
+    band(a, b);
+    EXPECT_LT(plot.xAxis->range().size(), once.size() * 0.3);
+    // Dragged to the left: one zoom back, then the next.
+    band(b, a);
+    EXPECT_NEAR(plot.xAxis->range().lower, once.lower, 1e-12);
+    EXPECT_NEAR(plot.xAxis->range().upper, once.upper, 1e-12);
+    band(b, a);
+    EXPECT_NEAR(plot.xAxis->range().lower, full.lower, 1e-12);
+    EXPECT_NEAR(plot.xAxis->range().upper, full.upper, 1e-12);
+    EXPECT_FALSE(plot.Zoomed());
 }
 } // namespace
