@@ -28,7 +28,6 @@ ActionStates ComputeActionStates(const ActiveChildState* active, int childCount)
     a.graphic = rows && active->mode != QLatin1String("6") && active->mode != QLatin1String("7") &&
                 active->kind != 19 && active->kind != 40 && !multi;
     a.compositeGraphics = rows && !multi;
-    a.reports = a.graphic || a.compositeGraphics;
     a.treeDown = a.hideTree && active->treeVisible;
     a.saveDatabase = active->modified;
     a.saveAs = true;
