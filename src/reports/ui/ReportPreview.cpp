@@ -259,9 +259,10 @@ void TReportPreview::Relayout() {
     const QSizeF page = PageSize();
     scale_ = state_.Scale(page, area_->maximumViewportSize(), ScrollBarExtent());
     const double m = TReportPreviewState::Margin;
-    const QSize size = page.isEmpty() ? QSize(0, 0)
-                                      : QSize(static_cast<int>(std::ceil(page.width() * scale_ + 2 * m + 3)),
-                                              static_cast<int>(std::ceil(page.height() * scale_ + 2 * m + 3)));
+    // The page's shadow lies within the margin; a page fitted to the view must not bring a scroll
+    // bar for a rounding error.
+    auto pixels = [&](double units) { return static_cast<int>(std::ceil(units * scale_ + 2 * m - 0.01)); };
+    const QSize size = page.isEmpty() ? QSize(0, 0) : QSize(pixels(page.width()), pixels(page.height()));
     page_->resize(size);
     page_->Invalidate();
     UpdateControls();
