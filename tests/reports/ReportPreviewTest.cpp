@@ -6,6 +6,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
@@ -116,6 +117,7 @@ protected:
         QCoreApplication::processEvents();
     }
     QString Label() const { return preview.findChild<QLabel*>("PageLabel")->text(); }
+    QComboBox* ZoomBox() const { return preview.findChild<QComboBox*>("ZoomBox"); }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(preview.PageView(), Qt::Key(key), modifiers);
     }
@@ -154,7 +156,7 @@ TEST_F(ReportPreviewTest, KeysTurnThePagesAndZoom) {
     Key(Qt::Key_Plus, Qt::ControlModifier);
     const double larger = preview.Scale();
     EXPECT_GT(larger, fitted);
-    EXPECT_EQ(preview.findChild<QLabel*>("ZoomLabel")->text(), QStringLiteral("%1 %").arg(qRound(larger * 100)));
+    EXPECT_EQ(ZoomBox()->currentText(), QStringLiteral("%1 %").arg(qRound(larger * 100)));
     Key(Qt::Key_Minus, Qt::ControlModifier);
     Key(Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_LT(preview.Scale(), fitted);
@@ -163,7 +165,10 @@ TEST_F(ReportPreviewTest, KeysTurnThePagesAndZoom) {
     Key(Qt::Key_Minus);
     EXPECT_DOUBLE_EQ(preview.Scale(), now);
 
-    preview.WholePage();
+    // The zoom box sets the way the page fits.
+    ZoomBox()->activated(1);
+    EXPECT_EQ(preview.State().Mode(), TPreviewZoomMode::WholePage);
+    EXPECT_EQ(ZoomBox()->currentText(), "Teljes oldal");
     const QWidget* page = static_cast<QScrollArea*>(preview.PageView())->widget();
     EXPECT_LE(page->height(), preview.PageView()->height());
     EXPECT_EQ(static_cast<QScrollArea*>(preview.PageView())->verticalScrollBar()->maximum(), 0);

@@ -5,6 +5,7 @@
 #include "common/ui/OverrideCursorGuard.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -187,22 +188,34 @@ TReportPreview::TReportPreview(Prompts& prompts, QWidget* parent) : QWidget(pare
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto add = [&](const char* name, const QString& text, const QString& tip, void (TReportPreview::*slot)()) {
         QAction* action = bar->addAction(text);
+        action->setIconText(text); // the button shows the text as it stands, dots included
         action->setObjectName(QLatin1String(name));
         action->setToolTip(tip);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add("WholePageAction", QStringLiteral("Teljes oldal"), QStringLiteral("Az egész oldal látszik"),
-        &TReportPreview::WholePage);
-    add("FitWidthAction", QStringLiteral("Oldalszélesség"), QStringLiteral("Az oldal kitölti a szélességet"),
-        &TReportPreview::FitToWidth);
+    // The way the page fits: to the width, whole, or one of the zoom steps.
+    zoomBox_ = new QComboBox(bar);
+    zoomBox_->setObjectName(QStringLiteral("ZoomBox"));
+    zoomBox_->setToolTip(QStringLiteral("Nagyítás"));
+    zoomBox_->setFocusPolicy(Qt::NoFocus);
+    zoomBox_->addItem(QStringLiteral("Oldalszélesség"));
+    zoomBox_->addItem(QStringLiteral("Teljes oldal"));
+    for (double step : TReportPreviewState::ZoomSteps())
+        zoomBox_->addItem(QStringLiteral("%1 %").arg(std::lround(step * 100)));
+    connect(zoomBox_, &QComboBox::activated, this, [this](int index) {
+        if (index == 0)
+            state_.FitToWidth();
+        else if (index == 1)
+            state_.WholePage();
+        else
+            state_.SetFactor(TReportPreviewState::ZoomSteps()[static_cast<size_t>(index - 2)]);
+        Relayout();
+        area_->setFocus();
+    });
+    bar->addWidget(zoomBox_);
     zoomOut_ = add("ZoomOutAction", QStringLiteral("−"), QStringLiteral("Kicsinyítés (Ctrl+mínusz)"),
                    &TReportPreview::ZoomOut);
-    zoomLabel_ = new QLabel(bar);
-    zoomLabel_->setObjectName(QStringLiteral("ZoomLabel"));
-    zoomLabel_->setMinimumWidth(zoomLabel_->fontMetrics().horizontalAdvance(QStringLiteral("0000 %")));
-    zoomLabel_->setAlignment(Qt::AlignCenter);
-    bar->addWidget(zoomLabel_);
     zoomIn_ =
         add("ZoomInAction", QStringLiteral("+"), QStringLiteral("Nagyítás (Ctrl+plusz)"), &TReportPreview::ZoomIn);
     bar->addSeparator();
@@ -273,7 +286,18 @@ void TReportPreview::UpdateControls() {
     const int page = state_.CurrentPage();
     const int count = state_.PageCount();
     pageLabel_->setText(state_.PageText());
-    zoomLabel_->setText(QStringLiteral("%1 %").arg(std::lround(scale_ * 100)));
+    // The box names the way the page fits; its tool tip gives the scale in effect.
+    const TPreviewZoomMode mode = state_.Mode();
+    int index = mode == TPreviewZoomMode::FitWidth ? 0 : 1;
+    if (mode == TPreviewZoomMode::Factor) {
+        const auto& steps = TReportPreviewState::ZoomSteps();
+        const auto it = std::min_element(steps.begin(), steps.end(), [this](double a, double b) {
+            return std::abs(a - scale_) < std::abs(b - scale_);
+        });
+        index = 2 + static_cast<int>(it - steps.begin());
+    }
+    zoomBox_->setCurrentIndex(index);
+    zoomBox_->setToolTip(QStringLiteral("Nagyítás: %1 %").arg(std::lround(scale_ * 100)));
     first_->setEnabled(page > 0);
     prior_->setEnabled(page > 0);
     next_->setEnabled(page + 1 < count);

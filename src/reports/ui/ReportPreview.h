@@ -7,6 +7,7 @@
 
 class Prompts;
 class QAction;
+class QComboBox;
 class QLabel;
 class QPrinter;
 class QScrollArea;
@@ -80,7 +81,7 @@ private:
     PageArea* area_ = nullptr;
     PageWidget* page_ = nullptr;
     QLabel* pageLabel_ = nullptr;
-    QLabel* zoomLabel_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
     QAction* first_ = nullptr;
     QAction* prior_ = nullptr;
     QAction* next_ = nullptr;
