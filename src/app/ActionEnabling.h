@@ -20,8 +20,8 @@ struct ActiveChildState {
 ActiveChildState ReadActiveChildState(const ChildWindowInfo& child);
 
 // Enabled states of the commands that depend on the job database windows; every other command
-// is always enabled. The head of the report menu is one of those: it opens its submenu and does
-// nothing itself, so it never greys the overview and the options with it.
+// is always enabled. The head of the report menu is always enabled too: it opens its submenu and
+// does nothing itself, so it never greys the overview and the options with it.
 struct ActionStates {
     bool editHeader = false;
     bool deleteHeader = false;
