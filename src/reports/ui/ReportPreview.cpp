@@ -232,9 +232,9 @@ TReportPreview::TReportPreview(Prompts& prompts, QWidget* parent) : QWidget(pare
     last_ =
         add("LastPageAction", QStringLiteral("▶|"), QStringLiteral("Utolsó oldal (End)"), &TReportPreview::LastPage);
     bar->addSeparator();
-    print_ = add("PrintAction", QStringLiteral("Nyomtatás..."), QStringLiteral("A jegyzokönyv nyomtatása"),
+    print_ = add("PrintAction", QStringLiteral("Nyomtatás..."), QStringLiteral("A jelentés nyomtatása"),
                  &TReportPreview::Print);
-    pdf_ = add("SavePdfAction", QStringLiteral("PDF mentése..."), QStringLiteral("A jegyzokönyv mentése PDF fájlba"),
+    pdf_ = add("SavePdfAction", QStringLiteral("PDF mentése..."), QStringLiteral("A jelentés mentése PDF fájlba"),
                &TReportPreview::SavePdf);
     layout->addWidget(bar);
 
