@@ -30,8 +30,6 @@ widget_module_re=$(IFS='|' && echo "${widget_modules[*]}")
 # Backward includes that are being removed, each with the file and the subsystem it includes.
 # An entry that no longer matches is a fault too, so that it is deleted once the include is gone.
 declare -A known_backward=(
-    ["src/browser/ui/TChildForm.h app"]="the job database window includes its frame"
-    ["src/browser/ui/TChildForm.cpp app"]="the job database window calls its frame"
 )
 declare -A known_backward_seen=()
 
