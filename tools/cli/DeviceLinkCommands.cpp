@@ -59,7 +59,7 @@ int ReceiveImage(const QStringList& arguments) {
     TXxInformation information;
     information.SerialNumber = serial;
     TPrintingObserver observer;
-    TRxThread thread(information, &observer);
+    TRxThread thread(information, &observer, TD2XXUnit::Global());
     const int status = RunTransfer(thread);
     if (status != 0)
         return status;
@@ -85,7 +85,7 @@ int SendIdent(const QStringList& arguments) {
     information.Line4 = EncodeWin1250(args[3]);
     information.DeviceTime = DateTimeValue::FromDateTime(QDateTime::currentDateTime().addSecs(10));
     TPrintingObserver observer;
-    TTxThread thread(information, &observer);
+    TTxThread thread(information, &observer, TD2XXUnit::Global());
     return RunTransfer(thread);
 }
 
