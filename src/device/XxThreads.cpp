@@ -125,7 +125,7 @@ uint8_t TXxThread::ReadByte() {
                 const double now = clock.Seconds();
                 CheckAbort();
                 if (const int status = Unit.GetFTQueueStatus(); status != FT_OK) {
-                    qCDebug(lcLink) << "queue query failed:" << FTStatusText(status);
+                    qCDebug(lcLink).noquote() << "queue query failed:" << FTStatusText(status);
                     break;
                 }
                 waiting = Unit.QueueCount() > 0;
@@ -133,11 +133,11 @@ uint8_t TXxThread::ReadByte() {
                     break;
             }
             if (!waiting) {
-                qCDebug(lcLink) << "no byte within" << ReadTimeout << "s";
+                qCDebug(lcLink).noquote() << "no byte within" << ReadTimeout << "s";
                 throw EXxThreadError(XxTexts::CommunicationError().arg(XxTexts::ReadTimeout()));
             }
             if (Unit.ReadFTDevice(1) != 1) {
-                qCDebug(lcLink) << "read failed:" << FTStatusText(Unit.LastTransferStatus());
+                qCDebug(lcLink).noquote() << "read failed:" << FTStatusText(Unit.LastTransferStatus());
                 throw EXxThreadError(XxTexts::UsbError().arg(FTStatusText(Unit.LastTransferStatus())));
             }
             return Unit.ReadBuffer()[0];
@@ -150,8 +150,8 @@ void TXxThread::WriteByte(uint8_t byte) {
         [&] {
             Unit.WriteBuffer()[0] = byte;
             if (Unit.WriteFTDevice(1) != 1) {
-                qCDebug(lcLink) << "write of" << LinkTrace::Hex(byte)
-                                << "failed:" << FTStatusText(Unit.LastTransferStatus());
+                qCDebug(lcLink).noquote()
+                    << "write of" << LinkTrace::Hex(byte) << "failed:" << FTStatusText(Unit.LastTransferStatus());
                 throw EXxThreadError(XxTexts::UsbError().arg(FTStatusText(Unit.LastTransferStatus())));
             }
         },
@@ -163,19 +163,19 @@ void TXxThread::Connect() {
     try {
         AddLogLine(XxTexts::Connecting().arg(device, Information.SerialNumber));
         if (Unit.Open_USB_Device_By_Serial_Number(Information.SerialNumber.toLatin1()) != FT_OK) {
-            qCDebug(lcLink) << "cannot open" << Information.SerialNumber;
+            qCDebug(lcLink).noquote() << "cannot open" << Information.SerialNumber;
             throw EXxThreadError(XxTexts::Disconnected().arg(device));
         }
         const bool configured = Unit.SetFTBaudRate() == FT_OK && Unit.SetFTTimeouts(2000, 8000) == FT_OK &&
                                 Unit.PurgeFTTransmit() == FT_OK && Unit.PurgeFTReceive() == FT_OK;
         if (!configured) {
-            qCDebug(lcLink) << "cannot configure" << Information.SerialNumber;
+            qCDebug(lcLink).noquote() << "cannot configure" << Information.SerialNumber;
             throw EXxThreadError(XxTexts::NotConfigurable().arg(device));
         }
     } catch (const EAbort& e) {
         throw EXxThreadError(e.message());
     }
-    qCDebug(lcLink) << "opened" << Information.SerialNumber << "greeting" << LinkTrace::Hex(HandshakeOut);
+    qCDebug(lcLink).noquote() << "opened" << Information.SerialNumber << "- greeting" << LinkTrace::Hex(HandshakeOut);
     try {
         WriteByte(HandshakeOut);
     } catch (...) {
@@ -187,7 +187,8 @@ void TXxThread::Connect() {
     } catch (...) {
         throw EXxThreadError(XxTexts::NoAnswer().arg(device));
     }
-    qCDebug(lcLink) << "greeting answer" << LinkTrace::Hex(reply) << "expected" << LinkTrace::Hex(HandshakeIn);
+    qCDebug(lcLink).noquote() << "greeting answer" << LinkTrace::Hex(reply) << "(expected"
+                              << LinkTrace::Hex(HandshakeIn) + ')';
     if (reply != HandshakeIn)
         throw EXxThreadError(XxTexts::WrongAnswer().arg(device));
     SetLineIcon(liDone);
@@ -232,16 +233,16 @@ TXxResult TXxThread::Execute() {
         }
         returnValue_.store(store.StoreIncomplete() ? TXxResult::xrFailure : TXxResult::xrSuccess);
     } catch (const EXxThreadError& e) {
-        qCDebug(lcLink) << "transfer failed:" << e.message();
+        qCDebug(lcLink).noquote() << "transfer failed:" << e.message();
         ReportError(e.message());
     } catch (...) {
-        qCDebug(lcLink) << "transfer failed unexpectedly";
+        qCDebug(lcLink).noquote() << "transfer failed unexpectedly";
         ReportError(XxTexts::GeneralError());
     }
     const TXxResult result = returnValue_.load();
     const bool success = result == TXxResult::xrSuccess;
     Finish(success);
-    qCDebug(lcLink) << "port closed, result" << int(result);
+    qCDebug(lcLink).noquote() << "port closed, result" << int(result);
     if (observer_)
         observer_->Notify(success);
     SetState(success ? xsDone : xsError);
@@ -254,7 +255,7 @@ bool TXxThread::Exchange(const std::function<bool()>& transmission, const QStrin
     for (int attempt = 1; attempt <= LinkProtocol::Attempts; ++attempt) {
         if (transmission())
             return true;
-        qCDebug(lcLink) << "block refused, transmission" << attempt << "of" << LinkProtocol::Attempts;
+        qCDebug(lcLink).noquote() << "refused: transmission" << attempt << "of" << LinkProtocol::Attempts;
         if (attempt < LinkProtocol::Attempts) {
             SetLineIcon(liStepFailed);
             AddLogLine(warning);
@@ -283,7 +284,7 @@ void TXxThread::WriteFrame(const std::function<QByteArray()>& row, const std::fu
 
 bool TXxThread::Acknowledged(bool resetBlockProgress) {
     const uint8_t reply = ReadByte();
-    qCDebug(lcLink) << "answer" << LinkTrace::Hex(reply);
+    qCDebug(lcLink).noquote() << "answer" << LinkTrace::Hex(reply);
     if (reply == LinkProtocol::ACK)
         return true;
     if (reply != LinkProtocol::NAK)
@@ -349,8 +350,9 @@ LinkProtocol::TReceivedFrame TRxThread::ReadFrame(int block) {
         throw;
     }
     LinkProtocol::TReceivedFrame frame = LinkProtocol::CheckReceivedFrame(bytes);
-    qCDebug(lcLink).noquote() << "block" << block << CheckName(frame.Check) << (frame.Last ? "(last)" : "")
-                              << "frame:" << LinkTrace::Hex(bytes);
+    qCDebug(lcLink).noquote() << "block" << block << "frame,"
+                              << CheckName(frame.Check) + QString(frame.Last ? ", last:" : ":")
+                              << LinkTrace::Hex(bytes);
     return frame;
 }
 
@@ -420,7 +422,8 @@ void TRxThread::SendClock() {
                        now.toString(QStringLiteral("dd.MM.yy - hh:mm")));
             WriteByte(LinkProtocol::ClockGreeting.Out);
             const uint8_t reply = ReadByte();
-            qCDebug(lcLink) << "clock greeting answer" << LinkTrace::Hex(reply);
+            qCDebug(lcLink).noquote() << "clock greeting answer" << LinkTrace::Hex(reply) << "(expected"
+                                      << LinkTrace::Hex(LinkProtocol::ClockGreeting.In) + ')';
             if (reply != LinkProtocol::ClockGreeting.In)
                 throw fail(XxTexts::ProtocolFault());
             SetLineIcon(liDone);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -453,4 +454,43 @@ TEST(LinkObserver, QueuedObserverDeliversOnItsOwnThreadInOrder) {
     EXPECT_EQ(target.WrongThread, 0);
     EXPECT_EQ(target.Lines, reference.Observer.Lines);
     EXPECT_EQ(target.States, reference.Observer.States);
+}
+
+// The link trace stays silent unless turned on; turned on, it shows what a bug report about an
+// instrument needs: the greeting, each frame with its check, the refusals and the time-out.
+TEST(LinkTrace, OffByDefaultOnItShowsFramesRefusalsAndTimeOuts) {
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (context.category && QByteArrayView(context.category) == "tamvik.link")
+                messages << text;
+        });
+    const auto receive = [] {
+        TSimFaults corrupt;
+        corrupt.CorruptBlock = 2;
+        TReceive(FiveBlockImage(), corrupt).Thread.Execute();
+        TSimFaults silent;
+        silent.Silent = true;
+        TReceive(FiveBlockImage(), silent).Thread.Execute();
+    };
+    receive();
+    const QStringList byDefault = messages;
+    QLoggingCategory::setFilterRules(QStringLiteral("tamvik.link.debug=true"));
+    receive();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(byDefault.isEmpty()) << byDefault.join('\n').toStdString();
+    const auto traced = [&](const QString& start) {
+        return std::any_of(messages.begin(), messages.end(), [&](const QString& m) { return m.startsWith(start); });
+    };
+    EXPECT_TRUE(traced("greeting answer 55 (expected 55)"));
+    EXPECT_TRUE(traced("block 1 frame, accepted: 02 "));
+    EXPECT_TRUE(traced("block 2 frame, sum wrong: 02 "));
+    EXPECT_TRUE(traced("refused: transmission 1 of 3"));
+    EXPECT_TRUE(traced("block 5 frame, accepted, last: 02 "));
+    EXPECT_TRUE(traced("sent frame: 02 31 "));
+    EXPECT_TRUE(traced("answer 06"));
+    EXPECT_TRUE(traced("no byte within 5 s"));
 }
