@@ -11,8 +11,12 @@ using enum TXxState;
 
 namespace {
 
-// A sent frame goes out in rows of this many bytes; the progress bars move after each row.
+// A received frame's data go to the stream in rows of this many bytes.
+constexpr int ReceivedRowSize = 16;
+// A sent frame's data go out in rows of this many bytes; the progress bars move with them.
 constexpr int SentRowSize = 8;
+// The block bar counts the bytes of a received block; a sent byte moves it this many steps.
+constexpr int SentByteSteps = LinkProtocol::ReceivedBlockSize / LinkProtocol::SentBlockSize;
 
 // Runs one step of the transfer. Its failures leave it as EXxThreadError: a thread error
 // unchanged, a cancel with its own message, anything else in the words `other` finds for it
@@ -321,9 +325,8 @@ LinkProtocol::TReceivedFrame TRxThread::ReadFrame(int block) {
         if (LinkProtocol::CheckReceivedFrame(bytes).Check == TFrameCheck::ProtocolFault)
             throw protocolFault();
         bytes.append(char(ReadByte())); // block type
-        constexpr int rowSize = 16;
         for (int received = 0; received < LinkProtocol::ReceivedBlockSize;) {
-            for (int col = 0; col < rowSize; ++col) {
+            for (int col = 0; col < ReceivedRowSize; ++col) {
                 bytes.append(char(ReadByte()));
                 ++received;
                 if (block == 1 && received == LinkProtocol::BlockCountDigits) {
@@ -337,7 +340,7 @@ LinkProtocol::TReceivedFrame TRxThread::ReadFrame(int block) {
                 SetBlockProgress(received);
             }
             try {
-                Stream().WriteBuffer(bytes.constData() + bytes.size() - rowSize, rowSize);
+                Stream().WriteBuffer(bytes.constData() + bytes.size() - ReceivedRowSize, ReceivedRowSize);
             } catch (const EStreamError&) {
                 throw EXxThreadError(XxTexts::ReceiveError().arg(XxTexts::StorageFault()));
             }
@@ -440,9 +443,10 @@ void TRxThread::SendClock() {
                         return block.mid(next - SentRowSize, SentRowSize);
                     },
                     [&](int sent) {
-                        SetBlockProgress(2 * sent);
+                        SetBlockProgress(SentByteSteps * sent);
+                        // 16 points a row: from the seventh row on the value passes 100 and the bar shows full.
                         if (sent % SentRowSize == 0)
-                            SetProgress(2 * sent);
+                            SetProgress(16 * (sent / SentRowSize));
                     });
                 SetBlockProgress(0);
                 AddLogLine(XxTexts::WaitingForAck());
@@ -514,7 +518,7 @@ void TTxThread::SendBlocks() {
                     WriteFrame([&] { return Stream().ReadBytes(SentRowSize); },
                                [&](int sent) {
                                    if (sent % SentRowSize == 0)
-                                       SetBlockProgress(2 * sent);
+                                       SetBlockProgress(SentByteSteps * sent);
                                });
                     return Acknowledged(true);
                 };
