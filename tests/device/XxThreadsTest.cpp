@@ -12,9 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using enum TXxLineIcon;
 using enum TXxState;
 using enum TXxResult;
+
+// A thread is always handed its port module: without one it could only fall back to the
+// program's, which reaches real USB ports.
+static_assert(!std::is_constructible_v<TRxThread, TXxInformation&, TXxObserver*>);
+static_assert(!std::is_constructible_v<TTxThread, TXxInformation&, TXxObserver*>);
 
 namespace {
 

@@ -20,9 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using enum TXxLineIcon;
 using enum TXxState;
 using enum TXxResult;
+
+// The window is always handed its port module (see the same check for the threads).
+static_assert(!std::is_constructible_v<TXxForm>);
 
 namespace {
 
