@@ -255,16 +255,22 @@ TXxResult TXxThread::Execute() {
     return result;
 }
 
-bool TXxThread::Exchange(const std::function<bool()>& transmission, const QString& warning) {
+bool TXxThread::Exchange(const std::function<bool()>& transmission, const QString& warning,
+                         const std::function<void()>& ended) {
     for (int attempt = 1; attempt <= LinkProtocol::Attempts; ++attempt) {
-        if (transmission())
-            return true;
-        qCDebug(lcLink).noquote() << "refused: transmission" << attempt << "of" << LinkProtocol::Attempts;
-        if (attempt < LinkProtocol::Attempts) {
-            SetLineIcon(liStepFailed);
-            AddLogLine(warning);
-            SetLineIcon(liWarning);
+        const bool accepted = transmission();
+        if (!accepted) {
+            qCDebug(lcLink).noquote() << "refused: transmission" << attempt << "of" << LinkProtocol::Attempts;
+            if (attempt < LinkProtocol::Attempts) {
+                SetLineIcon(liStepFailed);
+                AddLogLine(warning);
+                SetLineIcon(liWarning);
+            }
         }
+        if (ended)
+            ended();
+        if (accepted)
+            return true;
     }
     return false;
 }
@@ -379,10 +385,10 @@ void TRxThread::ReceiveBlocks() {
                         WriteByte(LinkProtocol::NAK);
                         Stream().Seek(-LinkProtocol::ReceivedBlockSize, soCurrent);
                     }
-                    SetBlockProgress(0);
                     return accepted;
                 };
-                if (!Exchange(transmission, XxTexts::ReceiveWarning().arg(XxTexts::ChecksumFault())))
+                if (!Exchange(transmission, XxTexts::ReceiveWarning().arg(XxTexts::ChecksumFault()),
+                              [this] { SetBlockProgress(0); }))
                     throw fail(XxTexts::ChecksumFault());
                 SetLineIcon(liDone);
                 if (last) {

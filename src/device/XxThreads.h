@@ -102,8 +102,10 @@ protected:
     // Transmits one block until it goes through, at most LinkProtocol::Attempts times:
     // `transmission` sends or receives it once and says whether it went through. A refused
     // transmission before the last one leaves a warning line `warning` (its step gets the
-    // failed icon first). False when the last transmission was refused too.
-    bool Exchange(const std::function<bool()>& transmission, const QString& warning);
+    // failed icon first); `ended`, when given, runs after each transmission and its warning.
+    // False when the last transmission was refused too.
+    bool Exchange(const std::function<bool()>& transmission, const QString& warning,
+                  const std::function<void()>& ended = {});
     // Writes one frame of LinkProtocol::SentBlockSize data bytes. The data come row by row from
     // `row` just before the row goes out (reading them from the stream is a chance to cancel
     // and moves the overall progress); `sent` is told the number of data bytes written after

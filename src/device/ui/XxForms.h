@@ -22,7 +22,7 @@ class TXxForm : public QDialog, public TXxObserver {
     Q_OBJECT
 public:
     enum class TDirection { Receive, Send };
-    static constexpr int BlockBytes = 256;
+    static constexpr int BlockBytes = LinkProtocol::ReceivedBlockSize; // range of the block bar
 
     // unit: the port module the instrument is reached through (the program's is
     // TD2XXUnit::Global()).
