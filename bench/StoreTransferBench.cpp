@@ -36,7 +36,7 @@ public:
     bool pause = false;
     double pauseSeconds = 0;
     void AddLogLine(const QString&) override {}
-    void SetLineIcon(int) override {}
+    void SetLineIcon(TXxLineIcon) override {}
     void SetProgress(int) override {}
     void SetBlockProgress(int) override {}
     void CheckAbort() override {

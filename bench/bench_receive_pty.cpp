@@ -83,14 +83,14 @@ void BM_Receive50BlocksPaced(benchmark::State& state) {
         TRxThread thread(info, nullptr, unit);
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = CpuSeconds();
-        const int result = thread.Execute();
+        const TXxResult result = thread.Execute();
         const double cpu = CpuSeconds() - cpuStart;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         qint64 bytes[2] = {0, 0};
         (void)!read(counts[0], bytes, sizeof bytes);
         close(counts[0]);
         waitpid(child, nullptr, 0);
-        if (result != 1) {
+        if (result != TXxResult::xrSuccess) {
             state.SkipWithError(thread.LastLine().toStdString().c_str());
             return;
         }

@@ -64,9 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TXxInformation information;
     information.SerialNumber = QStringLiteral("ZI0001");
     TRxThread thread(information, nullptr, unit);
-    const int result = thread.Execute();
-    // Whatever the instrument sends, the transfer ends with a clear outcome and a closed port.
-    if ((result != 0 && result != 1) || unit.IsOpen())
+    const TXxResult result = thread.Execute();
+    // Whatever the instrument sends, the transfer ends with success or failure (nobody cancels)
+    // and a closed port.
+    if ((result != TXxResult::xrSuccess && result != TXxResult::xrFailure) || unit.IsOpen())
         __builtin_trap();
     return 0;
 }

@@ -51,3 +51,21 @@ QString SeriesDateText(double value) {
         return QString();
     return DateTimeValue::ToDateTime(value).toString(QStringLiteral("dd.MM.yyyy - hh:mm"));
 }
+
+QString ElapsedTimeText(double value) {
+    // Work on whole milliseconds so that hours, minutes and seconds come from the same rounded
+    // value (a duration a hair below a full hour reads 01:00:00, not 00:00:00).
+    qint64 ms = std::llround(value * kMsPerDay);
+    const bool negative = ms < 0;
+    if (negative)
+        ms = -ms;
+    const qint64 totalSeconds = ms / 1000;
+    const qint64 hours = totalSeconds / 3600;
+    const qint64 minutes = totalSeconds / 60 % 60;
+    const qint64 seconds = totalSeconds % 60;
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(hours, 2, 10, QLatin1Char('0'))
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds, 2, 10, QLatin1Char('0'));
+}

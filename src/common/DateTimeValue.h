@@ -17,3 +17,7 @@ qint64 DayNumber(double value);
 
 // Start of a series as the program shows it: "dd.mm.yyyy - hh:nn"; empty for the value 0.
 QString SeriesDateText(double value);
+
+// An elapsed time (fraction of a day) as "hh:mm:ss" with the hours not wrapped at 24:
+// 1 day 2:03:04 reads "26:03:04".
+QString ElapsedTimeText(double value);

@@ -5,11 +5,12 @@
 namespace XxTexts {
 QString DeviceName() { return QStringLiteral("RO Zaruzor IRE"); }
 
-QString StateText(int state) {
+QString StateText(TXxState state) {
     static const QStringList texts = {QStringLiteral("Várakozás"), QStringLiteral("Fogadás..."),
                                       QStringLiteral("Küldés..."), QStringLiteral("Átalakítás"),
                                       QStringLiteral("Kész"),      QStringLiteral("Hiba")};
-    return state >= 0 && state < texts.size() ? texts[state] : QString();
+    const int index = int(state);
+    return index >= 0 && index < texts.size() ? texts[index] : QString();
 }
 
 QString Connecting() { return QStringLiteral("Elérése %1 (Sorozatszám %2)..."); }

@@ -1,14 +1,16 @@
 #pragma once
 // The texts of the transfer threads: states, log lines and failure messages, as the transfer
 // log shows them. Texts with %1 (and %2) are filled with QString::arg.
+#include "device/XxStatus.h"
+
 #include <QString>
 
 namespace XxTexts {
 // "RO Zaruzor IRE": the instrument's name inside the connect texts.
 QString DeviceName();
 
-// States 0 to 5.
-QString StateText(int state);
+// The hint of a state ("Várakozás" ... "Hiba").
+QString StateText(TXxState state);
 
 // Connecting.
 QString Connecting();      // "Elérése %1 (Sorozatszám %2)..."

@@ -1,7 +1,7 @@
 #include "device/XxDatas.h"
 
 #include "common/DateTimeValue.h"
-#include "jobdb/TextConversions.h"
+#include "common/IntegerText.h"
 
 #include <cmath>
 

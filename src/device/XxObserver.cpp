@@ -17,13 +17,13 @@ template <typename Fn> void TXxQueuedObserver::Deliver(Fn fn, bool wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void TXxQueuedObserver::SetState(int state) {
+void TXxQueuedObserver::SetState(TXxState state) {
     Deliver([this, state] { target_.SetState(state); }, true);
 }
 void TXxQueuedObserver::AddLogLine(const QString& text) {
     Deliver([this, text] { target_.AddLogLine(text); }, true);
 }
-void TXxQueuedObserver::SetLineIcon(int icon) {
+void TXxQueuedObserver::SetLineIcon(TXxLineIcon icon) {
     Deliver([this, icon] { target_.SetLineIcon(icon); }, true);
 }
 void TXxQueuedObserver::SetProgress(int percent) {
@@ -35,6 +35,6 @@ void TXxQueuedObserver::SetBlockProgress(int bytes) {
 void TXxQueuedObserver::Notify(bool success) {
     Deliver([this, success] { target_.Notify(success); }, true);
 }
-void TXxQueuedObserver::TransferEnded(int result) {
+void TXxQueuedObserver::TransferEnded(TXxResult result) {
     Deliver([this, result] { target_.TransferEnded(result); }, false);
 }

@@ -4,21 +4,23 @@
 // log line's text, for example, is final when AddLogLine returns). An observer that lives on
 // another thread (the progress window on the user-interface thread) is reached through
 // TXxQueuedObserver, which waits for it; a direct observer (tests, tamvik-cli) is just called.
+#include "device/XxStatus.h"
+
 #include <QObject>
 #include <QString>
 
 class TXxObserver {
 public:
     virtual ~TXxObserver() = default;
-    virtual void SetState(int state) = 0;             // 0 to 5
-    virtual void AddLogLine(const QString& text) = 0; // a new line, icon 0 (in progress)
-    virtual void SetLineIcon(int icon) = 0;           // icon of the last line, 0 to 4
+    virtual void SetState(TXxState state) = 0;
+    virtual void AddLogLine(const QString& text) = 0; // a new line, icon liRunning
+    virtual void SetLineIcon(TXxLineIcon icon) = 0;   // icon of the last line
     virtual void SetProgress(int percent) = 0;        // overall progress
     virtual void SetBlockProgress(int bytes) = 0;     // bytes of the current block; not waited for
     // The success or error notification (a sound in the program) at the end of a transfer.
     virtual void Notify(bool success) = 0;
-    // The thread has finished; result 1 success, 0 failure, -1 cancelled. Not waited for.
-    virtual void TransferEnded(int result) = 0;
+    // The thread has finished with this result. Not waited for.
+    virtual void TransferEnded(TXxResult result) = 0;
 };
 
 // Hands each report to an observer living on this object's thread, through that thread's event
@@ -31,13 +33,13 @@ class TXxQueuedObserver : public QObject, public TXxObserver {
 public:
     explicit TXxQueuedObserver(TXxObserver& target, QObject* parent = nullptr);
 
-    void SetState(int state) override;
+    void SetState(TXxState state) override;
     void AddLogLine(const QString& text) override;
-    void SetLineIcon(int icon) override;
+    void SetLineIcon(TXxLineIcon icon) override;
     void SetProgress(int percent) override;
     void SetBlockProgress(int bytes) override;
     void Notify(bool success) override;
-    void TransferEnded(int result) override;
+    void TransferEnded(TXxResult result) override;
 
 private:
     template <typename Fn> void Deliver(Fn fn, bool wait);

@@ -1,11 +1,22 @@
 #include "XxThreads.h"
 
 #include "common/DateTimeValue.h"
+#include "device/LinkTrace.h"
 #include "device/XxConsts.h"
 
 using namespace FTStatus;
+using LinkProtocol::TFrameCheck;
+using enum TXxLineIcon;
+using enum TXxState;
 
 namespace {
+
+// A received frame's data go to the stream in rows of this many bytes.
+constexpr int ReceivedRowSize = 16;
+// A sent frame's data go out in rows of this many bytes; the progress bars move with them.
+constexpr int SentRowSize = 8;
+// The block bar counts the bytes of a received block; a sent byte moves it this many steps.
+constexpr int SentByteSteps = LinkProtocol::ReceivedBlockSize / LinkProtocol::SentBlockSize;
 
 // Runs one step of the transfer. Its failures leave it as EXxThreadError: a thread error
 // unchanged, a cancel with its own message, anything else in the words `other` finds for it
@@ -20,6 +31,16 @@ template <typename Body> decltype(auto) Step(Body body, const std::function<QStr
     } catch (...) {
         throw EXxThreadError(other());
     }
+}
+
+const char* CheckName(TFrameCheck check) {
+    switch (check) {
+    case TFrameCheck::Incomplete: return "incomplete";
+    case TFrameCheck::Accepted: return "accepted";
+    case TFrameCheck::SumWrong: return "sum wrong";
+    case TFrameCheck::ProtocolFault: return "protocol fault";
+    }
+    return "?";
 }
 
 } // namespace
@@ -51,12 +72,12 @@ void TXxThread::Wait() {
 }
 
 void TXxThread::Cancel() {
-    returnValue_.store(-1);
+    returnValue_.store(TXxResult::xrCancelled);
     terminated_.store(true);
 }
 
 // Status operations: each keeps its value and reports it when somebody is listening.
-void TXxThread::SetState(int state) {
+void TXxThread::SetState(TXxState state) {
     state_ = state;
     if (observer_)
         observer_->SetState(state);
@@ -68,7 +89,7 @@ void TXxThread::AddLogLine(const QString& text) {
         observer_->AddLogLine(lastLine_);
 }
 
-void TXxThread::SetLineIcon(int icon) {
+void TXxThread::SetLineIcon(TXxLineIcon icon) {
     if (observer_)
         observer_->SetLineIcon(icon);
 }
@@ -107,16 +128,22 @@ uint8_t TXxThread::ReadByte() {
             for (;;) {
                 const double now = clock.Seconds();
                 CheckAbort();
-                if (Unit.GetFTQueueStatus() != FT_OK)
+                if (const int status = Unit.GetFTQueueStatus(); status != FT_OK) {
+                    qCDebug(lcLink).noquote() << "queue query failed:" << FTStatusText(status);
                     break;
+                }
                 waiting = Unit.QueueCount() > 0;
                 if (waiting || now - start > ReadTimeout)
                     break;
             }
-            if (!waiting)
+            if (!waiting) {
+                qCDebug(lcLink).noquote() << "no byte within" << ReadTimeout << "s";
                 throw EXxThreadError(XxTexts::CommunicationError().arg(XxTexts::ReadTimeout()));
-            if (Unit.ReadFTDevice(1) != 1)
+            }
+            if (Unit.ReadFTDevice(1) != 1) {
+                qCDebug(lcLink).noquote() << "read failed:" << FTStatusText(Unit.LastTransferStatus());
                 throw EXxThreadError(XxTexts::UsbError().arg(FTStatusText(Unit.LastTransferStatus())));
+            }
             return Unit.ReadBuffer()[0];
         },
         [] { return XxTexts::CommunicationError().arg(XxTexts::ReadFailed()); });
@@ -126,8 +153,11 @@ void TXxThread::WriteByte(uint8_t byte) {
     Step(
         [&] {
             Unit.WriteBuffer()[0] = byte;
-            if (Unit.WriteFTDevice(1) != 1)
+            if (Unit.WriteFTDevice(1) != 1) {
+                qCDebug(lcLink).noquote()
+                    << "write of" << LinkTrace::Hex(byte) << "failed:" << FTStatusText(Unit.LastTransferStatus());
                 throw EXxThreadError(XxTexts::UsbError().arg(FTStatusText(Unit.LastTransferStatus())));
+            }
         },
         [] { return XxTexts::CommunicationError().arg(XxTexts::WriteFailed()); });
 }
@@ -136,15 +166,20 @@ void TXxThread::Connect() {
     const QString device = XxTexts::DeviceName();
     try {
         AddLogLine(XxTexts::Connecting().arg(device, Information.SerialNumber));
-        if (Unit.Open_USB_Device_By_Serial_Number(Information.SerialNumber.toLatin1()) != FT_OK)
+        if (Unit.Open_USB_Device_By_Serial_Number(Information.SerialNumber.toLatin1()) != FT_OK) {
+            qCDebug(lcLink).noquote() << "cannot open" << Information.SerialNumber;
             throw EXxThreadError(XxTexts::Disconnected().arg(device));
+        }
         const bool configured = Unit.SetFTBaudRate() == FT_OK && Unit.SetFTTimeouts(2000, 8000) == FT_OK &&
                                 Unit.PurgeFTTransmit() == FT_OK && Unit.PurgeFTReceive() == FT_OK;
-        if (!configured)
+        if (!configured) {
+            qCDebug(lcLink).noquote() << "cannot configure" << Information.SerialNumber;
             throw EXxThreadError(XxTexts::NotConfigurable().arg(device));
+        }
     } catch (const EAbort& e) {
         throw EXxThreadError(e.message());
     }
+    qCDebug(lcLink).noquote() << "opened" << Information.SerialNumber << "- greeting" << LinkTrace::Hex(HandshakeOut);
     try {
         WriteByte(HandshakeOut);
     } catch (...) {
@@ -156,6 +191,8 @@ void TXxThread::Connect() {
     } catch (...) {
         throw EXxThreadError(XxTexts::NoAnswer().arg(device));
     }
+    qCDebug(lcLink).noquote() << "greeting answer" << LinkTrace::Hex(reply) << "(expected"
+                              << LinkTrace::Hex(HandshakeIn) + ')';
     if (reply != HandshakeIn)
         throw EXxThreadError(XxTexts::WrongAnswer().arg(device));
     SetLineIcon(liDone);
@@ -178,7 +215,7 @@ void TXxThread::Finish(bool success) {
         SetLineIcon(liDone);
 }
 
-int TXxThread::Execute() {
+TXxResult TXxThread::Execute() {
     TXxStoreState& store = StoreState ? *StoreState : noStoring_;
     SetState(xsWaiting);
     ReadTimeout = ConnectTimeout;
@@ -198,39 +235,73 @@ int TXxThread::Execute() {
                 throw EXxThreadError(QString::fromLocal8Bit(e.what()));
             }
         }
-        returnValue_.store(store.StoreIncomplete() ? 0 : 1);
+        returnValue_.store(store.StoreIncomplete() ? TXxResult::xrFailure : TXxResult::xrSuccess);
     } catch (const EXxThreadError& e) {
+        qCDebug(lcLink).noquote() << "transfer failed:" << e.message();
         ReportError(e.message());
     } catch (...) {
+        qCDebug(lcLink).noquote() << "transfer failed unexpectedly";
         ReportError(XxTexts::GeneralError());
     }
-    const int result = returnValue_.load();
-    Finish(result == 1);
+    const TXxResult result = returnValue_.load();
+    const bool success = result == TXxResult::xrSuccess;
+    Finish(success);
+    qCDebug(lcLink).noquote() << "port closed, result" << int(result);
     if (observer_)
-        observer_->Notify(result == 1);
-    SetState(result == 1 ? xsDone : xsError);
+        observer_->Notify(success);
+    SetState(success ? xsDone : xsError);
     if (observer_)
         observer_->TransferEnded(result);
     return result;
 }
 
-// The instrument's answer to a sent frame: ACK accepts it. NAK moves the stream back over the
-// frame, to send it again, with a warning unless it was the third attempt. Anything else is a
-// protocol fault.
-bool TXxThread::Acknowledged(int attempt, bool resetBlockProgress) {
+bool TXxThread::Exchange(const std::function<bool()>& transmission, const QString& warning,
+                         const std::function<void()>& ended) {
+    for (int attempt = 1; attempt <= LinkProtocol::Attempts; ++attempt) {
+        const bool accepted = transmission();
+        if (!accepted) {
+            qCDebug(lcLink).noquote() << "refused: transmission" << attempt << "of" << LinkProtocol::Attempts;
+            if (attempt < LinkProtocol::Attempts) {
+                SetLineIcon(liStepFailed);
+                AddLogLine(warning);
+                SetLineIcon(liWarning);
+            }
+        }
+        if (ended)
+            ended();
+        if (accepted)
+            return true;
+    }
+    return false;
+}
+
+void TXxThread::WriteFrame(const std::function<QByteArray()>& row, const std::function<void(int sent)>& sent) {
+    for (const char byte : LinkProtocol::FrameHead())
+        WriteByte(uint8_t(byte));
+    QByteArray data;
+    for (int r = 0; r < LinkProtocol::SentBlockSize / SentRowSize; ++r) {
+        for (const char byte : row()) {
+            WriteByte(uint8_t(byte));
+            data.append(byte);
+            sent(int(data.size()));
+        }
+    }
+    const QByteArray tail = LinkProtocol::FrameTail(data);
+    for (const char byte : tail)
+        WriteByte(uint8_t(byte));
+    qCDebug(lcLink).noquote() << "sent frame:" << LinkTrace::Hex(LinkProtocol::FrameHead() + data + tail);
+}
+
+bool TXxThread::Acknowledged(bool resetBlockProgress) {
     const uint8_t reply = ReadByte();
-    if (reply == ACK)
+    qCDebug(lcLink).noquote() << "answer" << LinkTrace::Hex(reply);
+    if (reply == LinkProtocol::ACK)
         return true;
-    if (reply != NAK)
+    if (reply != LinkProtocol::NAK)
         throw EXxThreadError(XxTexts::SendError().arg(XxTexts::ProtocolFault()));
     if (resetBlockProgress)
         SetBlockProgress(0);
-    Stream().Seek(-128, soCurrent);
-    if (attempt < 3) {
-        SetLineIcon(liStepFailed);
-        AddLogLine(XxTexts::SendWarning().arg(XxTexts::ChecksumFault()));
-        SetLineIcon(liWarning);
-    }
+    Stream().Seek(-LinkProtocol::SentBlockSize, soCurrent);
     return false;
 }
 
@@ -238,8 +309,8 @@ bool TXxThread::Acknowledged(int attempt, bool resetBlockProgress) {
 
 TRxThread::TRxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit)
     : TXxThread(information, observer, unit) {
-    HandshakeOut = 0xAA;
-    HandshakeIn = 0x55;
+    HandshakeOut = LinkProtocol::ReceiveGreeting.Out;
+    HandshakeIn = LinkProtocol::ReceiveGreeting.In;
 }
 
 void TRxThread::DoTransfer() {
@@ -251,76 +322,76 @@ void TRxThread::DoTransfer() {
     SendClock();
 }
 
+LinkProtocol::TReceivedFrame TRxThread::ReadFrame(int block) {
+    const auto protocolFault = [] { return EXxThreadError(XxTexts::ReceiveError().arg(XxTexts::ProtocolFault())); };
+    QByteArray bytes;
+    bytes.reserve(LinkProtocol::ReceivedFrameSize);
+    try {
+        bytes.append(char(ReadByte()));
+        if (LinkProtocol::CheckReceivedFrame(bytes).Check == TFrameCheck::ProtocolFault)
+            throw protocolFault();
+        bytes.append(char(ReadByte())); // block type
+        for (int received = 0; received < LinkProtocol::ReceivedBlockSize;) {
+            for (int col = 0; col < ReceivedRowSize; ++col) {
+                bytes.append(char(ReadByte()));
+                ++received;
+                if (block == 1 && received == LinkProtocol::BlockCountDigits) {
+                    // The header's block count announces the size of the image.
+                    const std::optional<qint64> size =
+                        LinkProtocol::AnnouncedImageSize(QByteArrayView(bytes).sliced(LinkProtocol::FrameHeadSize));
+                    if (!size)
+                        throw protocolFault();
+                    Stream().SetSize(*size);
+                }
+                SetBlockProgress(received);
+            }
+            try {
+                Stream().WriteBuffer(bytes.constData() + bytes.size() - ReceivedRowSize, ReceivedRowSize);
+            } catch (const EStreamError&) {
+                throw EXxThreadError(XxTexts::ReceiveError().arg(XxTexts::StorageFault()));
+            }
+        }
+        for (int i = 0; i < LinkProtocol::FrameTailSize; ++i)
+            bytes.append(char(ReadByte()));
+    } catch (...) {
+        qCDebug(lcLink).noquote() << "block" << block << "broken off after" << bytes.size()
+                                  << "bytes:" << LinkTrace::Hex(bytes);
+        throw;
+    }
+    LinkProtocol::TReceivedFrame frame = LinkProtocol::CheckReceivedFrame(bytes);
+    qCDebug(lcLink).noquote() << "block" << block << "frame,"
+                              << CheckName(frame.Check) + QString(frame.Last ? ", last:" : ":")
+                              << LinkTrace::Hex(bytes);
+    return frame;
+}
+
 void TRxThread::ReceiveBlocks() {
     const auto fail = [](const QString& cause) { return EXxThreadError(XxTexts::ReceiveError().arg(cause)); };
     Step(
         [&] {
-            int block = 0;
-            for (;;) {
-                ++block;
-                bool accepted = false;
-                int attempt = 0;
-                uint8_t end = 0;
-                while (!accepted && attempt < 3) {
-                    ++attempt;
+            for (int block = 1;; ++block) {
+                bool last = false;
+                const auto transmission = [&] {
                     AddLogLine(XxTexts::ReceivingBlock().arg(block));
                     Unit.PurgeFTTransmit();
-                    if (ReadByte() != STX)
+                    const LinkProtocol::TReceivedFrame frame = ReadFrame(block);
+                    if (frame.Check != TFrameCheck::Accepted && frame.Check != TFrameCheck::SumWrong)
                         throw fail(XxTexts::ProtocolFault());
-                    ReadByte(); // block type
-                    uint16_t sum = 0;
-                    int received = 0;
-                    QByteArray head;
-                    for (int row = 0; row < 16; ++row) {
-                        char bytes[16];
-                        for (int col = 0; col < 16; ++col) {
-                            const uint8_t byte = ReadByte();
-                            sum = uint16_t(sum + byte);
-                            bytes[col] = char(byte);
-                            ++received;
-                            if (block == 1 && received <= 3)
-                                head.append(char(byte));
-                            if (block == 1 && received == 3) {
-                                // The header's block count announces the size of the image.
-                                quint32 count = 0;
-                                try {
-                                    count = XxImage::Integer(head);
-                                } catch (const EAppError&) {
-                                    throw fail(XxTexts::ProtocolFault());
-                                }
-                                Stream().SetSize((qint64(count) + 1) * 256);
-                            }
-                            SetBlockProgress(received);
-                        }
-                        try {
-                            Stream().WriteBuffer(bytes, 16);
-                        } catch (const EStreamError&) {
-                            throw fail(XxTexts::StorageFault());
-                        }
-                    }
-                    const uint8_t high = ReadByte();
-                    const uint8_t low = ReadByte();
-                    accepted = high == (sum >> 8) && low == (sum & 0xFF);
-                    end = ReadByte();
-                    if (end != MORE && end != LAST)
-                        throw fail(XxTexts::ProtocolFault());
+                    last = frame.Last;
+                    const bool accepted = frame.Check == TFrameCheck::Accepted;
                     if (accepted) {
-                        WriteByte(ACK);
+                        WriteByte(LinkProtocol::ACK);
                     } else {
-                        WriteByte(NAK);
-                        Stream().Seek(-256, soCurrent);
-                        if (attempt < 3) {
-                            SetLineIcon(liStepFailed);
-                            AddLogLine(XxTexts::ReceiveWarning().arg(XxTexts::ChecksumFault()));
-                            SetLineIcon(liWarning);
-                        }
+                        WriteByte(LinkProtocol::NAK);
+                        Stream().Seek(-LinkProtocol::ReceivedBlockSize, soCurrent);
                     }
-                    SetBlockProgress(0);
-                }
-                if (!accepted)
+                    return accepted;
+                };
+                if (!Exchange(transmission, XxTexts::ReceiveWarning().arg(XxTexts::ChecksumFault()),
+                              [this] { SetBlockProgress(0); }))
                     throw fail(XxTexts::ChecksumFault());
                 SetLineIcon(liDone);
-                if (end == LAST) {
+                if (last) {
                     Stream().SetSize(Stream().Position());
                     return;
                 }
@@ -358,45 +429,36 @@ void TRxThread::SendClock() {
             const QDateTime now = CurrentTime();
             AddLogLine(XxTexts::ClockAdjust() + QStringLiteral("  ") +
                        now.toString(QStringLiteral("dd.MM.yy - hh:mm")));
-            WriteByte(0x55);
-            if (ReadByte() != 0xAA)
+            WriteByte(LinkProtocol::ClockGreeting.Out);
+            const uint8_t reply = ReadByte();
+            qCDebug(lcLink).noquote() << "clock greeting answer" << LinkTrace::Hex(reply) << "(expected"
+                                      << LinkTrace::Hex(LinkProtocol::ClockGreeting.In) + ')';
+            if (reply != LinkProtocol::ClockGreeting.In)
                 throw fail(XxTexts::ProtocolFault());
             SetLineIcon(liDone);
 
-            // The clock block repeats the instrument's own ident lines, so a receive leaves them as
-            // they are.
-            QByteArray block = Stream().Data().left(104);
-            block.append(QByteArray(104 - block.size(), ' '));
-            block += "PPPP_";
-            block += XxImage::DeviceTimeField(DateTimeValue::FromDateTime(now));
-            block += "   ";
+            const QByteArray block = LinkProtocol::ClockBlock(Stream().Data(), DateTimeValue::FromDateTime(now));
             Stream().SetPosition(0);
-
-            bool accepted = false;
-            int attempt = 0;
-            while (!accepted && attempt < 3) {
-                ++attempt;
-                WriteByte(STX);
-                WriteByte(BlockType);
-                uint16_t sum = 0;
-                for (int row = 0; row < 16; ++row) {
-                    Stream().Seek(8, soCurrent);
-                    for (int col = 0; col < 8; ++col) {
-                        const int index = row * 8 + col;
-                        const uint8_t byte = uint8_t(block[index]);
-                        WriteByte(byte);
-                        sum = uint16_t(sum + byte);
-                        SetBlockProgress(2 * (index + 1));
-                    }
-                    SetProgress(16 * (row + 1));
-                }
-                WriteByte(uint8_t(sum >> 8));
-                WriteByte(uint8_t(sum & 0xFF));
+            // The stream's position only counts the bytes sent; the data come from the block.
+            const auto transmission = [&] {
+                qsizetype next = 0;
+                WriteFrame(
+                    [&] {
+                        Stream().Seek(SentRowSize, soCurrent);
+                        next += SentRowSize;
+                        return block.mid(next - SentRowSize, SentRowSize);
+                    },
+                    [&](int sent) {
+                        SetBlockProgress(SentByteSteps * sent);
+                        // 16 points a row: from the seventh row on the value passes 100 and the bar shows full.
+                        if (sent % SentRowSize == 0)
+                            SetProgress(16 * (sent / SentRowSize));
+                    });
                 SetBlockProgress(0);
-                WriteByte(MORE);
                 AddLogLine(XxTexts::WaitingForAck());
-                accepted = Acknowledged(attempt, false);
-            }
+                return Acknowledged(false);
+            };
+            const bool accepted = Exchange(transmission, XxTexts::SendWarning().arg(XxTexts::ChecksumFault()));
             SetProgress(0);
             if (!accepted)
                 throw fail(XxTexts::ChecksumFault());
@@ -409,14 +471,14 @@ void TRxThread::SendClock() {
 
 TTxThread::TTxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit)
     : TXxThread(information, observer, unit) {
-    HandshakeOut = 0x55;
-    HandshakeIn = 0xAA;
+    HandshakeOut = LinkProtocol::SendGreeting.Out;
+    HandshakeIn = LinkProtocol::SendGreeting.In;
 }
 
 void TTxThread::DoTransfer() {
     SetState(xsConverting);
     EncodeImage();
-    Stream().SetSize(128);
+    Stream().SetSize(LinkProtocol::SentBlockSize);
     SetState(xsSending);
     SendBlocks();
 }
@@ -456,31 +518,17 @@ void TTxThread::SendBlocks() {
                 return;
             AddLogLine(XxTexts::Sending());
             SetLineIcon(liDone);
-            int block = 0;
-            while (Stream().Position() < total) {
-                ++block;
-                bool accepted = false;
-                int attempt = 0;
-                while (!accepted && attempt < 3) {
-                    ++attempt;
+            for (int block = 1; Stream().Position() < total; ++block) {
+                const auto transmission = [&] {
                     AddLogLine(XxTexts::SendingHeader().arg(block).arg(Information.BlockCount));
-                    WriteByte(STX);
-                    WriteByte(BlockType);
-                    uint16_t sum = 0;
-                    for (int row = 0; row < 16; ++row) {
-                        const QByteArray bytes = Stream().ReadBytes(8);
-                        for (char c : bytes) {
-                            WriteByte(uint8_t(c));
-                            sum = uint16_t(sum + uint8_t(c));
-                        }
-                        SetBlockProgress(16 * (row + 1));
-                    }
-                    WriteByte(uint8_t(sum >> 8));
-                    WriteByte(uint8_t(sum & 0xFF));
-                    WriteByte(MORE);
-                    accepted = Acknowledged(attempt, true);
-                }
-                if (!accepted)
+                    WriteFrame([&] { return Stream().ReadBytes(SentRowSize); },
+                               [&](int sent) {
+                                   if (sent % SentRowSize == 0)
+                                       SetBlockProgress(SentByteSteps * sent);
+                               });
+                    return Acknowledged(true);
+                };
+                if (!Exchange(transmission, XxTexts::SendWarning().arg(XxTexts::ChecksumFault())))
                     throw fail(XxTexts::ChecksumFault());
                 SetLineIcon(liDone);
             }

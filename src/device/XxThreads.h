@@ -2,11 +2,15 @@
 // The transfer threads: TXxThread opens the instrument, greets it, runs one direction of the
 // link protocol, hands a received transfer over, closes the port and reports the outcome;
 // TRxThread receives the recordings and sends the PC clock back, TTxThread sends the ident
-// block. Everything the user sees goes to a TXxObserver.
+// block. The bytes of the protocol (frames, sums, greetings) are LinkProtocol's; the threads
+// move them, wait for them, retry a block and report. Everything the user sees goes to a
+// TXxObserver; the link trace (LinkTrace.h) records the bytes.
 #include "common/AppError.h"
 #include "device/D2XXUnit.h"
+#include "device/LinkProtocol.h"
 #include "device/XxDatas.h"
 #include "device/XxObserver.h"
+#include "device/XxStatus.h"
 #include "device/XxStreams.h"
 
 #include <QDateTime>
@@ -37,15 +41,12 @@ public:
     bool StoreIncomplete() const override { return false; }
 };
 
-enum TXxState : int { xsWaiting = 0, xsReceiving = 1, xsSending = 2, xsConverting = 3, xsDone = 4, xsError = 5 };
-enum TXxLineIcon : int { liRunning = 0, liDone = 1, liStepFailed = 2, liWarning = 3, liError = 4 };
-
 class TXxThread {
 public:
-    static constexpr uint8_t STX = 0x02, BlockType = 0x31, MORE = 0x04, LAST = 0x05, ACK = 0x06, NAK = 0x15;
-
-    // information is not owned and must outlive the thread; observer may be null (no reports).
-    TXxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit = TD2XXUnit::Global());
+    // information is not owned and must outlive the thread; observer may be null (no reports);
+    // unit is the port module the instrument is reached through (the program's is
+    // TD2XXUnit::Global()).
+    TXxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit);
     virtual ~TXxThread();
     TXxThread(const TXxThread&) = delete;
     TXxThread& operator=(const TXxThread&) = delete;
@@ -67,26 +68,26 @@ public:
     void Start();
     void Wait();
     // Runs the thread body on the calling thread and returns the return value.
-    int Execute();
-    // The user cancels: the return value becomes -1 and the next CheckAbort ends the transfer.
-    // Safe to call from any thread and from a signal handler.
+    TXxResult Execute();
+    // The user cancels: the return value becomes xrCancelled and the next CheckAbort ends the
+    // transfer. Safe to call from any thread and from a signal handler.
     void Cancel();
-    int ReturnValue() const { return returnValue_.load(); }
+    TXxResult ReturnValue() const { return returnValue_.load(); }
 
     TXxInformation& Information;
     TXxStream& Stream() { return stream_; }
 
     // Status operations; usable from the thread and from the hand-over handler.
-    void SetState(int state);
+    void SetState(TXxState state);
     void AddLogLine(const QString& text);
-    void SetLineIcon(int icon);
+    void SetLineIcon(TXxLineIcon icon);
     void SetProgress(int percent);
     void SetBlockProgress(int bytes);
     // Raises the abort exception when the user has cancelled; otherwise, with pause, waits at
     // most 1 ms (the wait ends early when a byte arrives). Also used by the hand-over handler.
     void CheckAbort(bool pause = true);
 
-    int State() const { return state_; }
+    TXxState State() const { return state_; }
     const QString& LastLine() const { return lastLine_; }
 
 protected:
@@ -98,7 +99,22 @@ protected:
     void Connect();
     void ReportError(const QString& text);
     void Finish(bool success);
-    bool Acknowledged(int attempt, bool resetBlockProgress);
+    // Transmits one block until it goes through, at most LinkProtocol::Attempts times:
+    // `transmission` sends or receives it once and says whether it went through. A refused
+    // transmission before the last one leaves a warning line `warning` (its step gets the
+    // failed icon first); `ended`, when given, runs after each transmission and its warning.
+    // False when the last transmission was refused too.
+    bool Exchange(const std::function<bool()>& transmission, const QString& warning,
+                  const std::function<void()>& ended = {});
+    // Writes one frame of LinkProtocol::SentBlockSize data bytes. The data come row by row from
+    // `row` just before the row goes out (reading them from the stream is a chance to cancel
+    // and moves the overall progress); `sent` is told the number of data bytes written after
+    // each one.
+    void WriteFrame(const std::function<QByteArray()>& row, const std::function<void(int sent)>& sent);
+    // The instrument's answer to a sent frame: true for ACK. NAK moves the stream back over the
+    // frame to send it again (resetting the block progress first when asked); anything else is
+    // a protocol fault.
+    bool Acknowledged(bool resetBlockProgress);
 
     TD2XXUnit& Unit;
     double ReadTimeout = 5;
@@ -108,21 +124,24 @@ private:
     TXxNoStoring noStoring_;
     TXxStream stream_;
     std::thread thread_;
-    std::atomic<int> returnValue_{0};
+    std::atomic<TXxResult> returnValue_{TXxResult::xrFailure};
     std::atomic<bool> terminated_{false};
     int lastPercent_ = 0;
-    int state_ = 0;
+    TXxState state_ = TXxState::xsWaiting;
     QString lastLine_;
 };
 
 // Receives the instrument's recordings, decodes them and sends the PC clock back.
 class TRxThread : public TXxThread {
 public:
-    TRxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit = TD2XXUnit::Global());
+    TRxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit);
 
 protected:
     void DoTransfer() override;
     void ReceiveBlocks();
+    // Reads one frame of block `block`, its data going to the stream row by row as they arrive;
+    // the first block's count sizes the stream. A wrong start byte or block count fails at once.
+    LinkProtocol::TReceivedFrame ReadFrame(int block);
     void DecodeImage();
     void SendClock();
 };
@@ -130,7 +149,7 @@ protected:
 // Sends the header block with the ident lines and the clock value to the instrument.
 class TTxThread : public TXxThread {
 public:
-    TTxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit = TD2XXUnit::Global());
+    TTxThread(TXxInformation& information, TXxObserver* observer, TD2XXUnit& unit);
 
 protected:
     void DoTransfer() override;

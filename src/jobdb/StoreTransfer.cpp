@@ -17,8 +17,8 @@ using TextConversions::DecimalOf;
 using TextConversions::IntegerOf;
 
 namespace {
-constexpr int kIconDone = liDone;
-constexpr int kIconFailed = liStepFailed;
+constexpr TXxLineIcon kIconDone = TXxLineIcon::liDone;
+constexpr TXxLineIcon kIconFailed = TXxLineIcon::liStepFailed;
 
 QString Received(const QByteArray& bytes) { return DecodeWin1250(bytes); }
 QString Received(char c) { return DecodeWin1250(QByteArray(1, c)); }

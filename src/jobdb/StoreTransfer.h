@@ -88,7 +88,7 @@ class TThreadStoreStatus : public TStoreStatus {
 public:
     explicit TThreadStoreStatus(TXxThread& thread) : thread_(thread) {}
     void AddLogLine(const QString& text) override { thread_.AddLogLine(text); }
-    void SetLineIcon(int icon) override { thread_.SetLineIcon(icon); }
+    void SetLineIcon(TXxLineIcon icon) override { thread_.SetLineIcon(icon); }
     void SetProgress(int percent) override { thread_.SetProgress(percent); }
     void SetBlockProgress(int bytes) override { thread_.SetBlockProgress(bytes); }
     void CheckAbort() override { thread_.CheckAbort(); }

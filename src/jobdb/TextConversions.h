@@ -1,21 +1,12 @@
 #pragma once
-// Numbers of a received transfer, converted from the instrument's texts. The rules do not depend
-// on the user's locale: the decimal separator is always the point.
-#include "common/AppError.h"
+// Numbers of a received transfer, converted from the instrument's texts (the integer rule, which
+// the transfer decoding shares, is in common/IntegerText.h). The rules do not depend on the
+// user's locale: the decimal separator is always the point.
+#include "common/IntegerText.h"
 
 #include <QByteArray>
 
-// A text is not a number of the expected kind.
-class EConvertError : public EAppError {
-public:
-    using EAppError::EAppError;
-};
-
 namespace TextConversions {
-// A decimal integer: optional leading blanks, an optional sign, digits. An empty text, anything
-// after the digits (a trailing blank too) or a value outside 32 bits throws EConvertError.
-int IntegerOf(const QByteArray& text);
-
 // A decimal number: optional leading blanks, an optional sign, digits with an optional "." and
 // fraction digits (at least one digit in all), an optional exponent ("e" or "E", optional sign,
 // digits). Anything else, trailing blanks and the empty text included, throws EConvertError.

@@ -86,7 +86,3 @@ struct TUsabilityTexts {
     bool Memo_Bewertung_visible = false;
 };
 TUsabilityTexts UsabilityCheckTexts(bool EvaluationEnabled, double lost_quant);
-
-// An elapsed time (fraction of a day) as "hh:mm:ss" with the hours not wrapped at 24:
-// 1 day 2:03:04 reads "26:03:04".
-QString ElapsedTimeText(double value);

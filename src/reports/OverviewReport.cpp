@@ -1,6 +1,6 @@
 #include "reports/OverviewReport.h"
 
-#include "app/VersionInfo.h"
+#include "common/VersionInfo.h"
 #include "jobdb/DbQuery.h"
 #include "reports/ReportEngine/ReportBuilder.h"
 #include "reports/ReportEngine/ReportDataSource.h"

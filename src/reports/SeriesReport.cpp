@@ -1,6 +1,6 @@
 #include "reports/SeriesReport.h"
 
-#include "app/VersionInfo.h"
+#include "common/VersionInfo.h"
 #include "jobdb/DbConnection.h"
 #include "reports/ReportEngine/ReportVariables.h"
 

@@ -1,6 +1,6 @@
 #include "reports/Track.h"
 
-#include "reports/Evaluation.h"
+#include "common/DateTimeValue.h"
 
 #include <algorithm>
 #include <cmath>

@@ -108,7 +108,7 @@ TEST_F(GetDataTest, WithAWindowOpenTheReceiveStoresEverySeries) {
     ASSERT_TRUE(WaitEnded());
     EXPECT_TRUE(driver.Unexpected.isEmpty()) << driver.Unexpected.join(',').toStdString();
 
-    EXPECT_EQ(form.Transfer().XxForm().LastResult(), 1);
+    EXPECT_EQ(form.Transfer().XxForm().LastResult(), TXxResult::xrSuccess);
     EXPECT_FALSE(form.Transfer().XxForm().isVisible());
     EXPECT_EQ(StoredSeries(), int(instruments.Scenario.Information->TableCount()));
     EXPECT_TRUE(child->Modified());
@@ -255,7 +255,7 @@ TEST_F(GetDataTest, IdentSendCarriesTheClockOfTheBlockPlusTenSeconds) {
     });
     form.Transfer().SendIdent({"Brekstal", "Line 2", "", "Tel."});
     ASSERT_TRUE(WaitEnded());
-    EXPECT_EQ(form.Transfer().XxForm().LastResult(), 1);
+    EXPECT_EQ(form.Transfer().XxForm().LastResult(), TXxResult::xrSuccess);
     ASSERT_TRUE(instruments.Simulator->IdentReceived());
     const TSimReceivedBlock& block = instruments.Simulator->IdentBlock();
     EXPECT_TRUE(block.Problems.isEmpty()) << block.Problems.join(';').toStdString();

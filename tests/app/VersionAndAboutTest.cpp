@@ -1,10 +1,10 @@
 // Version strings, the owner labels from the system settings file, the about box and the splash
 // window.
-#include "app/VersionInfo.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/AboutPanel.h"
 #include "app/ui/SplashForm.h"
 #include "common/Paths.h"
+#include "common/VersionInfo.h"
 
 #include <QFile>
 #include <QLabel>

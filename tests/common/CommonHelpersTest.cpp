@@ -31,6 +31,22 @@ TEST(DateTimeValue, KnownValuesAndDayText) {
     EXPECT_EQ(DateTimeValue::ToDateTime(38419.9999999999).date(), QDate(2005, 3, 9));
 }
 
+TEST(DateTimeValue, ElapsedTimeTexts) {
+    const struct {
+        double hours, minutes, seconds;
+        const char* text;
+    } cases[] = {
+        {0, 0, 0, "00:00:00"},    {26, 3, 4, "26:03:04"}, {100, 0, 1, "100:00:01"},
+        {23, 59, 59, "23:59:59"}, {0, 10, 0, "00:10:00"},
+    };
+    for (const auto& c : cases) {
+        const double value = ((c.hours * 60 + c.minutes) * 60 + c.seconds) / 86400.0;
+        EXPECT_EQ(ElapsedTimeText(value), QString::fromLatin1(c.text));
+    }
+    // A hair below a full hour from floating-point arithmetic still reads the full hour.
+    EXPECT_EQ(ElapsedTimeText(1.0 / 24 - 1e-12), QStringLiteral("01:00:00"));
+}
+
 TEST(SettingsStore, PathNamesSurviveIntact) {
     SettingsStore store;
     const QString name = QStringLiteral("/home/u/Munkák/a b%2F\\c.tvd");

@@ -1,436 +1,134 @@
-// The link protocol end to end: the transfer threads against the simulated instrument, with
-// the log lines, icons, states and return values the user gets to see.
-#include "LinkTestSupport.h"
-
+// The pure pieces of the link protocol: the block sum, the check of a frame from the instrument,
+// the block count of the first block, and the frames and clock block sent to it. The sums here
+// are worked out by hand, not with the code under test.
+#include "device/LinkProtocol.h"
 #include "common/DateTimeValue.h"
-#include "device/XxThreads.h"
+#include "support/QtPrinters.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
+using namespace LinkProtocol;
+
 namespace {
 
-const QString Connect = QStringLiteral("Elérése RO Zaruzor IRE (Sorozatszám ZI0001)...");
-const QString Decoding = QStringLiteral("Adatok dekódolása");
-const QString Clock = QStringLiteral("Dátum / ido- illesztés a RO ZARUZOR IRE készülékhez  08.03.25 - 14:05");
-const QString WaitAck = QStringLiteral("Nyugta várakozás...");
-const QString Finishing = QStringLiteral("Kommunikáció befejezése");
-const QString ReceiveChecksumWarning = QStringLiteral("Figyelmeztetés adatok fogadásakor (Kontroll összeg hibás)");
-const QString SendChecksumWarning = QStringLiteral("Figyelmeztetés az adatküldésnél (Kontroll összeg hibás)");
-const QString Header = QStringLiteral("Fejléc adatainak küldése (1 blokk az 1 ból)");
-
-QString Block(int n) { return QStringLiteral("Adatok fogadása (block %1)").arg(n); }
-
-std::vector<TLogLine> Concat(std::initializer_list<std::vector<TLogLine>> parts) {
-    std::vector<TLogLine> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
+// 256 data bytes 0, 1, ..., 255: sum 32,640 = 0x7F80.
+QByteArray Ascending() {
+    QByteArray data;
+    for (int i = 0; i < ReceivedBlockSize; ++i)
+        data.append(char(i));
+    return data;
 }
 
-// Blocks first..last received without trouble.
-std::vector<TLogLine> Blocks(int first, int last) {
-    std::vector<TLogLine> lines;
-    for (int n = first; n <= last; ++n)
-        lines.emplace_back(Block(n), 1);
-    return lines;
+QByteArray Frame(const QByteArray& data, const char* sum, char end) {
+    return QByteArray("\x02"
+                      "1") +
+           data + QByteArray(sum, 2) + end;
 }
 
-const QDateTime PcTime(QDate(2025, 3, 8), QTime(14, 5, 30));
-
-// Image of 5 blocks: header and two series of 40 samples (1,258 bytes, padded to 1,280).
-QByteArray FiveBlockImage() { return BuildTransferImage(*SampleTransfer(2, 40)); }
-
-// An image that announces 3 blocks after the header but whose data fit into the first two
-// blocks; the rest is spaces.
-QByteArray OverAnnouncedImage() {
-    QByteArray image = BuildTransferImage(*SampleTransfer(1, 10));
-    image.replace(0, 3, "003");
-    image.append(QByteArray(4 * 256 - image.size(), ' '));
-    return image;
-}
-
-struct LinkCase {
-    const char* Name;
-    bool Send;
-    TSimFaults Faults;
-    int Result;
-    std::vector<TLogLine> Log;
-    std::vector<int> States;
-    qint64 CancelAfterBytes = -1;
-};
-
-TSimFaults Faults(std::function<void(TSimFaults&)> set) {
-    TSimFaults f;
-    set(f);
-    return f;
-}
-
-const std::vector<int> ReceiveOk = {0, 1, 3, 2, 4};
-const std::vector<int> SendOk = {0, 3, 2, 4};
-
-std::vector<LinkCase> Cases() {
-    const QString receiveError = QStringLiteral("Hiba az adatok fogadásánál (%1)");
-    const QString sendError = QStringLiteral("Hiba az adatküldésben (%1)- Készülék válasza hibás.");
-    return {
-        {"CleanReceive",
-         false,
-         {},
-         1,
-         Concat({{{Connect, 1}}, Blocks(1, 5), {{Decoding, 1}, {Clock, 1}, {WaitAck, 1}, {Finishing, 1}}}),
-         ReceiveOk},
-        {"OneCorruptedBlockIsReceivedAgain", false, Faults([](TSimFaults& f) { f.CorruptBlock = 2; }), 1,
-         Concat({{{Connect, 1}, {Block(1), 1}, {Block(2), 2}, {ReceiveChecksumWarning, 3}},
-                 Blocks(2, 5),
-                 {{Decoding, 1}, {Clock, 1}, {WaitAck, 1}, {Finishing, 1}}}),
-         ReceiveOk},
-        {"ThreeCorruptedTransmissionsFail",
-         false,
-         Faults([](TSimFaults& f) {
-             f.CorruptBlock = 2;
-             f.CorruptTimes = 3;
-         }),
-         0,
-         {{Connect, 1},
-          {Block(1), 1},
-          {Block(2), 2},
-          {ReceiveChecksumWarning, 3},
-          {Block(2), 2},
-          {ReceiveChecksumWarning, 3},
-          {Block(2), 2},
-          {receiveError.arg("Kontroll összeg hibás"), 4}},
-         {0, 1, 5}},
-        {"EndByte03IsAProtocolFault",
-         false,
-         Faults([](TSimFaults& f) { f.BadEndBlock = 1; }),
-         0,
-         {{Connect, 1}, {Block(1), 2}, {receiveError.arg("Jegyzokönyv hibás"), 4}},
-         {0, 1, 5}},
-        {"WrongGreetingReply",
-         false,
-         Faults([](TSimFaults& f) { f.GreetingReply = 0xAA; }),
-         0,
-         {{Connect, 2}, {"Hiba: A készülék RO Zaruzor IRE hibásan válaszol.", 4}},
-         {0, 5}},
-        {"NoAnswer",
-         false,
-         Faults([](TSimFaults& f) { f.Silent = true; }),
-         0,
-         {{Connect, 2}, {"Hiba: A készülék RO Zaruzor IRE nem válaszol.", 4}},
-         {0, 5}},
-        {"CablePulledInBlock2",
-         false,
-         Faults([](TSimFaults& f) { f.CablePullAfter = 1 + 261 + 100; }),
-         0,
-         {{Connect, 1}, {Block(1), 1}, {Block(2), 2}, {"Kommunikációs hiba (Timeout (olvasásnál))", 4}},
-         {0, 1, 5}},
-        {"CancelDuringABlock",
-         false,
-         {},
-         -1,
-         {{Connect, 1}, {Block(1), 1}, {Block(2), 2}, {"Kezelo által megszakítva", 4}},
-         {0, 1, 5},
-         1 + 261 + 100},
-        {"BadClockGreetingReply",
-         false,
-         Faults([](TSimFaults& f) { f.ClockGreetingReply = 0x15; }),
-         0,
-         Concat({{{Connect, 1}}, Blocks(1, 5), {{Decoding, 1}, {Clock, 2}, {sendError.arg("Jegyzokönyv hibás"), 4}}}),
-         {0, 1, 3, 2, 5}},
-        {"ClockBlockRefusedOnce", false, Faults([](TSimFaults& f) { f.NakCount = 1; }), 1,
-         Concat({{{Connect, 1}},
-                 Blocks(1, 5),
-                 {{Decoding, 1}, {Clock, 1}, {WaitAck, 2}, {SendChecksumWarning, 3}, {WaitAck, 1}, {Finishing, 1}}}),
-         ReceiveOk},
-        {"CleanSend",
-         true,
-         {},
-         1,
-         {{Connect, 1}, {"Adatok átalakítása...", 1}, {"Adatok küldése...", 1}, {Header, 1}, {Finishing, 1}},
-         SendOk},
-        {"SendRefusedOnce",
-         true,
-         Faults([](TSimFaults& f) { f.NakCount = 1; }),
-         1,
-         {{Connect, 1},
-          {"Adatok átalakítása...", 1},
-          {"Adatok küldése...", 1},
-          {Header, 2},
-          {SendChecksumWarning, 3},
-          {Header, 1},
-          {Finishing, 1}},
-         SendOk},
-        {"SendRefusedThreeTimes",
-         true,
-         Faults([](TSimFaults& f) { f.NakCount = 3; }),
-         0,
-         {{Connect, 1},
-          {"Adatok átalakítása...", 1},
-          {"Adatok küldése...", 1},
-          {Header, 2},
-          {SendChecksumWarning, 3},
-          {Header, 2},
-          {SendChecksumWarning, 3},
-          {Header, 2},
-          {sendError.arg("Kontroll összeg hibás"), 4}},
-         {0, 3, 2, 5}},
-        {"SendAnswered05",
-         true,
-         Faults([](TSimFaults& f) { f.FrameReply = 0x05; }),
-         0,
-         {{Connect, 1},
-          {"Adatok átalakítása...", 1},
-          {"Adatok küldése...", 1},
-          {Header, 2},
-          {sendError.arg("Jegyzokönyv hibás"), 4}},
-         {0, 3, 2, 5}},
-        {"SendWrongGreetingReply",
-         true,
-         Faults([](TSimFaults& f) { f.GreetingReply = 0x55; }),
-         0,
-         {{Connect, 2}, {"Hiba: A készülék RO Zaruzor IRE hibásan válaszol.", 4}},
-         {0, 5}},
-    };
-}
-
-std::unique_ptr<TXxInformation> IdentTransfer() {
-    auto info = std::make_unique<TXxInformation>();
-    info->BlockCount = 1;
-    info->Line1 = "Brekstal Kft.";
-    info->Line2 = "Szerel\xF5 \xFAt 12";
-    info->Line3 = "1111 Budapest";
-    info->Line4 = "Tel. 06 1 234 5678";
-    info->DeviceNumber = 0;
-    info->DeviceTime = DateTimeValue::FromDateTime(PcTime.addSecs(10));
-    return info;
-}
-
-class LinkProtocol : public ::testing::TestWithParam<LinkCase> {};
-
-// One receive from the simulated instrument, with everything it reports recorded.
-struct TReceive {
-    TSimulatedLink Link;
-    TXxInformation Info;
-    TRecordingObserver Observer;
-    TRxThread Thread;
-    explicit TReceive(const QByteArray& image, TSimFaults faults = {})
-        : Link(image, faults), Thread(Info, &Observer, Link.Unit) {
-        Info.SerialNumber = QStringLiteral("ZI0001");
-        Thread.CurrentTime = [] { return PcTime; };
+const char* CheckName(TFrameCheck check) {
+    switch (check) {
+    case TFrameCheck::Incomplete: return "Incomplete";
+    case TFrameCheck::Accepted: return "Accepted";
+    case TFrameCheck::SumWrong: return "SumWrong";
+    case TFrameCheck::ProtocolFault: return "ProtocolFault";
     }
-};
+    return "?";
+}
 
 } // namespace
 
-TEST_P(LinkProtocol, LogStatesAndResult) {
-    const LinkCase& c = GetParam();
-    TSimulatedLink link(FiveBlockImage(), c.Faults);
-    TRecordingObserver observer;
-    std::unique_ptr<TXxInformation> info = c.Send ? IdentTransfer() : std::make_unique<TXxInformation>();
-    info->SerialNumber = QStringLiteral("ZI0001");
-    std::unique_ptr<TXxThread> thread;
-    if (c.Send)
-        thread = std::make_unique<TTxThread>(*info, &observer, link.Unit);
-    else
-        thread = std::make_unique<TRxThread>(*info, &observer, link.Unit);
-    thread->CurrentTime = [] { return PcTime; };
-    if (c.CancelAfterBytes >= 0)
-        link.Simulator->OnByteSent = [&](qint64 n) {
-            if (n == c.CancelAfterBytes)
-                thread->Cancel();
-        };
-    const double start = link.Clock.Seconds();
-
-    EXPECT_EQ(thread->Execute(), c.Result);
-
-    EXPECT_EQ(observer.Lines, c.Log);
-    EXPECT_EQ(observer.States, c.States);
-    EXPECT_EQ(observer.Notifications, std::vector<bool>{c.Result == 1});
-    EXPECT_EQ(observer.Ended, c.Result);
-    EXPECT_FALSE(link.Unit.IsOpen());
-    // Only a silent instrument makes the thread wait out its 5-second patience; a pulled cable
-    // is noticed at once.
-    const double waited = link.Clock.Seconds() - start;
-    if (c.Faults.Silent)
-        EXPECT_TRUE(waited > 5 && waited < 6) << waited;
-    else
-        EXPECT_LT(waited, 5) << waited;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, LinkProtocol, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.Name); });
-
-TEST(LinkReceive, DecodesTheTransferAndSendsTheClockWithTheInstrumentsOwnLines) {
-    const std::unique_ptr<TXxInformation> sent = SampleTransfer(2, 40);
-    TReceive r(BuildTransferImage(*sent));
-    int handedOver = 0;
-    r.Thread.OnTransferred = [&](TXxThread& t) {
-        ++handedOver;
-        EXPECT_EQ(&t.Information, &r.Info);
-        EXPECT_EQ(t.Information.TableCount(), 2);
+TEST(LinkProtocolSum, AddsTheDataBytesUnsignedModulo65536) {
+    struct Case {
+        QByteArray Data;
+        uint16_t Sum;
     };
-    ASSERT_EQ(r.Thread.Execute(), 1);
-    EXPECT_EQ(handedOver, 1);
-    EXPECT_EQ(r.Thread.Stream().Size(), 1280);
-    EXPECT_EQ(r.Info.Line2, sent->Line2);
-    ASSERT_EQ(r.Info.TableCount(), 2);
-    EXPECT_EQ(r.Info.Tables(1).ValueCount(), 40);
-    EXPECT_EQ(r.Info.Tables(1).Values(39).Press, sent->Tables(1).Values(39).Press);
-    // The instrument got its own ident bytes back and the PC clock.
-    ASSERT_TRUE(r.Link.Simulator->ClockReceived());
-    const TSimReceivedBlock& block = r.Link.Simulator->ClockBlock();
-    EXPECT_TRUE(block.Problems.isEmpty()) << block.Problems.join("; ").toStdString();
-    EXPECT_EQ(block.Data.left(104), r.Link.Simulator->Image().left(104));
-    EXPECT_EQ(block.Data.mid(104), QByteArray("PPPP_05:14_6_08.03.25   "));
-}
-
-TEST(LinkReceive, OneCorruptedBlockIsStoredOnce) {
-    TSimFaults faults;
-    faults.CorruptBlock = 3;
-    TReceive r(FiveBlockImage(), faults);
-    ASSERT_EQ(r.Thread.Execute(), 1);
-    EXPECT_EQ(r.Link.Simulator->NaksReceived(), 1);
-    EXPECT_EQ(r.Thread.Stream().Data(), FiveBlockImage());
-}
-
-TEST(LinkReceive, EarlyLastBlockCutsTheStreamAndDecodesWhatArrived) {
-    TSimFaults faults;
-    faults.EarlyLastBlock = 2;
-    TReceive r(OverAnnouncedImage(), faults);
-    ASSERT_EQ(r.Thread.Execute(), 1);
-    EXPECT_EQ(r.Thread.Stream().Size(), 512);
-    ASSERT_EQ(r.Info.TableCount(), 1);
-    EXPECT_EQ(r.Info.Tables(0).ValueCount(), 10);
-    EXPECT_EQ(r.Observer.Lines[2], TLogLine(Block(2), 1));
-    EXPECT_EQ(r.Observer.Lines[3], TLogLine(Decoding, 1));
-}
-
-TEST(LinkReceive, SingleBlockImageGivesATransferWithoutSeries) {
-    TXxInformation empty;
-    empty.Line1 = "Only the header";
-    TReceive r(BuildTransferImage(empty));
-    ASSERT_EQ(r.Thread.Execute(), 1);
-    EXPECT_EQ(r.Thread.Stream().Size(), 256);
-    EXPECT_EQ(r.Info.TableCount(), 0);
-    EXPECT_EQ(r.Info.Line1, QByteArray("Only the header"));
-    EXPECT_EQ(std::count(r.Observer.Lines.begin(), r.Observer.Lines.end(), TLogLine(Block(1), 1)), 1);
-}
-
-TEST(LinkReceive, ImpossibleBlockCountIsAProtocolFault) {
-    QByteArray image = FiveBlockImage();
-    image.replace(0, 3, "-04");
-    TReceive r(image);
-    EXPECT_EQ(r.Thread.Execute(), 0);
-    EXPECT_EQ(r.Observer.Lines.back(), TLogLine("Hiba az adatok fogadásánál (Jegyzokönyv hibás)", 4));
-}
-
-TEST(LinkReceive, UndecodableImageNamesObjectAndPosition) {
-    // A series record followed by spaces: they read as samples until the image ends inside one.
-    QByteArray image = BuildTransferImage(*SampleTransfer(0, 0));
-    image.replace(256, 30, QByteArray(30, '7'));
-    TReceive r(image);
-    EXPECT_EQ(r.Thread.Execute(), 0);
-    EXPECT_EQ(r.Observer.Lines.back(), TLogLine("Hiba a dekódolt adatokban (Adatátviteli hiba - keresse a szervízt "
-                                                "(TXxValue@512: Stream read error))",
-                                                4));
-}
-
-TEST(LinkHandOver, StoreIncompleteMakesTheTransferFailWithoutTheFinishingLine) {
-    struct TFlag : TXxStoreState {
-        bool Set = true;
-        int Cleared = 0;
-        void ClearStoreIncomplete() override { Set = false, ++Cleared; }
-        bool StoreIncomplete() const override { return Set; }
-    } flag;
-    TReceive r(FiveBlockImage());
-    r.Thread.StoreState = &flag;
-    r.Thread.OnTransferred = [&](TXxThread& t) {
-        EXPECT_TRUE(r.Link.Unit.IsOpen());
-        t.AddLogLine("series not stored");
-        t.SetLineIcon(3);
-        flag.Set = true;
+    const Case cases[] = {
+        {{}, 0},
+        {QByteArray("\x01\x02", 2), 3},
+        {Ascending(), 0x7F80},
+        {QByteArray(256, '\xFF'), 0xFF00}, // bytes above 0x7F count as 128..255
+        {QByteArray(300, '\xFF'), 0x2AD4}, // 76,500 wraps round
     };
-    EXPECT_EQ(r.Thread.Execute(), 0);
-    EXPECT_EQ(flag.Cleared, 1);
-    EXPECT_EQ(r.Observer.Lines.back(), TLogLine("series not stored", 3));
-    EXPECT_EQ(r.Observer.States.back(), 5);
-    EXPECT_EQ(r.Observer.Notifications, std::vector<bool>{false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Data.size());
+        EXPECT_EQ(BlockSum(c.Data), c.Sum);
+    }
 }
 
-TEST(LinkHandOver, AFailingHandlerEndsTheTransferWithItsMessage) {
-    TReceive r(FiveBlockImage());
-    r.Thread.OnTransferred = [](TXxThread&) { throw EAppError("store failed"); };
-    EXPECT_EQ(r.Thread.Execute(), 0);
-    EXPECT_EQ(r.Observer.Lines.back(), TLogLine("store failed", 4));
-}
-
-TEST(LinkSend, TheInstrumentGetsTheIdentLinesAndTheClock) {
-    TSimulatedLink link(FiveBlockImage());
-    std::unique_ptr<TXxInformation> info = IdentTransfer();
-    info->Line3 = "A line that is longer than twenty-four";
-    info->SerialNumber = QStringLiteral("ZI0001");
-    TRecordingObserver observer;
-    TTxThread thread(*info, &observer, link.Unit);
-    ASSERT_EQ(thread.Execute(), 1);
-    ASSERT_TRUE(link.Simulator->IdentReceived());
-    const TSimReceivedBlock& block = link.Simulator->IdentBlock();
-    EXPECT_TRUE(block.Problems.isEmpty()) << block.Problems.join("; ").toStdString();
-    EXPECT_EQ(block.Lines[0], "Brekstal Kft.");
-    EXPECT_EQ(block.Lines[1], QString::fromUtf8("Szerelő út 12"));
-    EXPECT_EQ(block.Lines[2], "A line that is longer th");
-    EXPECT_EQ(block.BlockCount, 1);
-    EXPECT_EQ(block.DeviceNumber, 0);
-    EXPECT_EQ(block.Clock, QDateTime(QDate(2025, 3, 8), QTime(14, 5)));
-    EXPECT_EQ(observer.BlockProgress.back(), 256);
-}
-
-// A refused ident block goes out again byte for byte, checksum included.
-TEST(LinkSend, ARefusedBlockIsSentAgainUnchanged) {
-    TSimFaults faults;
-    faults.NakCount = 1;
-    TSimulatedLink link(FiveBlockImage(), faults);
-    std::unique_ptr<TXxInformation> info = IdentTransfer();
-    info->SerialNumber = QStringLiteral("ZI0001");
-    TTxThread thread(*info, nullptr, link.Unit);
-    ASSERT_EQ(thread.Execute(), 1);
-    const QList<QByteArray>& frames = link.Simulator->FramesReceived();
-    ASSERT_EQ(frames.size(), 2);
-    EXPECT_EQ(frames[0], frames[1]);
-    EXPECT_EQ(frames[0].left(7), QByteArray("\x02"
-                                            "1001_B"));
-    EXPECT_EQ(frames[0].right(1), QByteArray("\x04"));
-}
-
-// Reports reach an observer on the user-interface thread through its event loop, in order and
-// on that thread, while the transfer runs on a thread of its own.
-TEST(LinkObserver, QueuedObserverDeliversOnItsOwnThreadInOrder) {
-    struct TThreadCheckingObserver : TRecordingObserver {
-        QThread* Expected = QThread::currentThread();
-        int WrongThread = 0;
-        void AddLogLine(const QString& text) override {
-            WrongThread += QThread::currentThread() != Expected;
-            TRecordingObserver::AddLogLine(text);
+TEST(LinkProtocolFrame, ReceivedFramesAreCheckedAndParsed) {
+    const QByteArray data = Ascending();
+    const QByteArray good = Frame(data, "\x7F\x80", '\x04');
+    QByteArray highFlipped = good, lowFlipped = good;
+    highFlipped[258] = char(highFlipped[258] ^ 0x01);
+    lowFlipped[259] = char(lowFlipped[259] ^ 0x80);
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        TFrameCheck Check;
+        bool Last;
+    };
+    const Case cases[] = {
+        {"more", good, TFrameCheck::Accepted, false},
+        {"last", Frame(data, "\x7F\x80", '\x05'), TFrameCheck::Accepted, true},
+        {"high bytes", Frame(QByteArray(256, '\xFF'), "\xFF\x00", '\x04'), TFrameCheck::Accepted, false},
+        {"nothing yet", {}, TFrameCheck::Incomplete, false},
+        {"start only", "\x02", TFrameCheck::Incomplete, false},
+        {"truncated before the end byte", good.chopped(1), TFrameCheck::Incomplete, false},
+        {"wrong start byte, at once", "\x03", TFrameCheck::ProtocolFault, false},
+        {"wrong start byte", "\x06" + good.mid(1), TFrameCheck::ProtocolFault, false},
+        {"sum high byte flipped", highFlipped, TFrameCheck::SumWrong, false},
+        {"sum low byte flipped", lowFlipped, TFrameCheck::SumWrong, false},
+        {"end byte 0x03", Frame(data, "\x7F\x80", '\x03'), TFrameCheck::ProtocolFault, false},
+        {"end byte wrong and sum wrong", Frame(data, "\x00\x00", '\x06'), TFrameCheck::ProtocolFault, false},
+        {"bytes after the frame", good + "\x02", TFrameCheck::Accepted, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TReceivedFrame frame = CheckReceivedFrame(c.Bytes);
+        EXPECT_STREQ(CheckName(frame.Check), CheckName(c.Check));
+        EXPECT_EQ(frame.Last, c.Last);
+        if (c.Check == TFrameCheck::Accepted || c.Check == TFrameCheck::SumWrong) {
+            EXPECT_EQ(frame.Data, c.Bytes.mid(2, 256));
         }
-    } target;
-    TXxQueuedObserver queued(target);
-    TReceive reference(FiveBlockImage());
-    reference.Thread.Execute();
-    TSimulatedLink link(FiveBlockImage());
-    TXxInformation info;
-    info.SerialNumber = QStringLiteral("ZI0001");
-    TRxThread thread(info, &queued, link.Unit);
-    thread.CurrentTime = [] { return PcTime; };
-    thread.Start();
-    QElapsedTimer timer;
-    timer.start();
-    while (target.Ended == -99 && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    thread.Wait();
-    EXPECT_EQ(target.Ended, 1);
-    EXPECT_EQ(target.WrongThread, 0);
-    EXPECT_EQ(target.Lines, reference.Observer.Lines);
-    EXPECT_EQ(target.States, reference.Observer.States);
+    }
+}
+
+TEST(LinkProtocolFrame, FirstBlockAnnouncesTheImageSize) {
+    struct Case {
+        QByteArray Digits;
+        std::optional<qint64> Size;
+    };
+    const Case cases[] = {
+        {"000", 256},                            // the header alone
+        {"004_Brekstal", 1280}, {"999", 256000}, // the largest count three digits hold
+        {"  7", 2048},                           // leading blanks, as in every received number
+        {"-04", std::nullopt},  {"0A1", std::nullopt}, {"12", std::nullopt}, // fewer than three bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Digits.toStdString());
+        EXPECT_EQ(AnnouncedImageSize(c.Digits), c.Size);
+    }
+}
+
+TEST(LinkProtocolFrame, SentFrameCarriesTheSumAndMore) {
+    const QByteArray data = Ascending().left(SentBlockSize); // 0..127: sum 8,128 = 0x1FC0
+    const QByteArray frame = BuildFrame(data);
+    EXPECT_EQ(frame.size(), SentFrameSize);
+    EXPECT_EQ(frame, QByteArray("\x02"
+                                "1") +
+                         data + QByteArray("\x1F\xC0\x04", 3));
+    EXPECT_EQ(FrameHead() + data + FrameTail(data), frame);
+}
+
+TEST(LinkProtocolFrame, ClockBlockKeepsTheInstrumentsIdentBytes) {
+    const double now = DateTimeValue::FromDateTime(QDateTime(QDate(2025, 3, 8), QTime(14, 5, 30)));
+    const QByteArray image = QByteArray("004_") + QByteArray(100, 'x') + QByteArray(152, '9');
+    const QByteArray block = ClockBlock(image, now);
+    EXPECT_EQ(block.size(), SentBlockSize);
+    EXPECT_EQ(block.left(104), image.left(104));
+    EXPECT_EQ(block.mid(104), QByteArray("PPPP_05:14_6_08.03.25   "));
+    // A shorter image is filled with spaces up to the device number.
+    EXPECT_EQ(ClockBlock("000_Brekstal", now).left(104), QByteArray("000_Brekstal") + QByteArray(92, ' '));
 }

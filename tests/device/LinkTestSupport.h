@@ -8,33 +8,35 @@
 #include "device/XxObserver.h"
 #include "device/sim/SimPort.h"
 #include "device/sim/XxSimulator.h"
+#include "support/XxStatusPrinters.h"
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
-using TLogLine = std::pair<QString, int>; // text and its final icon
+using TLogLine = std::pair<QString, TXxLineIcon>; // text and its final icon
 
 class TRecordingObserver : public TXxObserver {
 public:
     std::vector<TLogLine> Lines;
-    std::vector<int> States;
+    std::vector<TXxState> States;
     std::vector<int> Progress;
     std::vector<int> BlockProgress;
     std::vector<bool> Notifications;
-    int Ended = -99;
+    std::optional<TXxResult> Ended;
 
-    void SetState(int state) override { States.push_back(state); }
-    void AddLogLine(const QString& text) override { Lines.emplace_back(text, 0); }
-    void SetLineIcon(int icon) override {
+    void SetState(TXxState state) override { States.push_back(state); }
+    void AddLogLine(const QString& text) override { Lines.emplace_back(text, TXxLineIcon::liRunning); }
+    void SetLineIcon(TXxLineIcon icon) override {
         if (!Lines.empty())
             Lines.back().second = icon;
     }
     void SetProgress(int percent) override { Progress.push_back(percent); }
     void SetBlockProgress(int bytes) override { BlockProgress.push_back(bytes); }
     void Notify(bool success) override { Notifications.push_back(success); }
-    void TransferEnded(int result) override { Ended = result; }
+    void TransferEnded(TXxResult result) override { Ended = result; }
 };
 
 // A transfer with `series` series of `samples` samples each.

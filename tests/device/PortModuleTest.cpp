@@ -220,11 +220,11 @@ TEST(SerialPorts, PurgingTheTransmitSideKeepsBytesAlreadyWritten) {
     ASSERT_EQ(unit.SetFTTimeouts(2000, 8000), FT_OK);
     const int count = 500;
     for (int i = 0; i < count; ++i) {
-        unit.WriteBuffer()[0] = TXxThread::ACK;
+        unit.WriteBuffer()[0] = LinkProtocol::ACK;
         ASSERT_EQ(unit.WriteFTDevice(1), 1u);
         ASSERT_EQ(unit.PurgeFTTransmit(), FT_OK);
     }
-    EXPECT_EQ(pty.ReadAll(2000, count), QByteArray(count, char(TXxThread::ACK)));
+    EXPECT_EQ(pty.ReadAll(2000, count), QByteArray(count, char(LinkProtocol::ACK)));
 }
 
 TEST(SerialPorts, MovesBytesAndReportsAHangUpAsAnIoError) {

@@ -2,6 +2,7 @@
 // on a pseudo-terminal (tamvik-devsim), the program reaches it through TAMVIK_SERIAL_PORTS.
 #include "device/PortSerial.h"
 #include "device/XxThreads.h"
+#include "support/XxStatusPrinters.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -96,7 +97,7 @@ TEST(SerialLink, ReceiveFromTheSimulatorProcessThroughAPseudoTerminal) {
     TXxInformation info;
     info.SerialNumber = "ZI0815";
     TRxThread thread(info, nullptr, unit);
-    ASSERT_EQ(thread.Execute(), 1) << thread.LastLine().toStdString();
+    ASSERT_EQ(thread.Execute(), TXxResult::xrSuccess) << thread.LastLine().toStdString();
     ASSERT_EQ(info.TableCount(), 2);
     EXPECT_EQ(info.Tables(0).ValueCount(), 3);
     EXPECT_EQ(info.Tables(1).MasTP, 'A');

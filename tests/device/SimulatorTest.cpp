@@ -83,7 +83,7 @@ TEST(SimulatorPacing, AReceiveTakesAtLeastTheLineTime) {
     info.SerialNumber = "ZI0001";
     TRxThread thread(info, nullptr, unit);
     const double start = clock.Seconds();
-    ASSERT_EQ(thread.Execute(), 1);
+    ASSERT_EQ(thread.Execute(), TXxResult::xrSuccess);
     const double lineTime = double(simulator->BytesSent()) * TSimPortBackend::ByteMs / 1000.0;
     EXPECT_GE(clock.Seconds() - start + 1e-9, lineTime);
     EXPECT_LT(clock.Seconds() - start, lineTime * 1.5);

@@ -8,6 +8,7 @@
 #include "device/XxConsts.h"
 #include "device/sim/SimPort.h"
 #include "device/sim/XxSimulator.h"
+#include "support/XxStatusPrinters.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,7 +22,7 @@ namespace {
 class LogObserver : public TXxObserver {
 public:
     std::function<void(const QString&)> OnLine;
-    std::atomic<int> ended{-99};
+    std::atomic<bool> ended{false};
 
     QStringList Lines() {
         std::lock_guard lock(mutex_);
@@ -30,7 +31,7 @@ public:
             lines << QStringLiteral("[%1] %2").arg(icon).arg(text);
         return lines;
     }
-    void SetState(int) override {}
+    void SetState(TXxState) override {}
     void AddLogLine(const QString& text) override {
         {
             std::lock_guard lock(mutex_);
@@ -39,15 +40,15 @@ public:
         if (OnLine)
             OnLine(text);
     }
-    void SetLineIcon(int icon) override {
+    void SetLineIcon(TXxLineIcon icon) override {
         std::lock_guard lock(mutex_);
         if (!lines_.empty())
-            lines_.back().second = icon;
+            lines_.back().second = int(icon);
     }
     void SetProgress(int) override {}
     void SetBlockProgress(int) override {}
     void Notify(bool) override {}
-    void TransferEnded(int result) override { ended = result; }
+    void TransferEnded(TXxResult) override { ended = true; }
 
 private:
     std::mutex mutex_;
@@ -57,7 +58,7 @@ private:
 class ReceiveStore : public StoreFixture {
 protected:
     // The instrument holds `sent`; the receive thread stores through `s`.
-    int Receive(TTransferStore& s, const TXxInformation& sent, bool onOwnThread = false) {
+    TXxResult Receive(TTransferStore& s, const TXxInformation& sent, bool onOwnThread = false) {
         TManualLinkClock clock; // the 1 ms pauses and time-outs pass without real waiting
         auto simulator = std::make_shared<TInstrumentSimulator>(BuildTransferImage(sent));
         TD2XXUnit unit({std::make_shared<TSimPortBackend>(simulator, clock)}, clock);
@@ -73,7 +74,7 @@ protected:
         if (!onOwnThread)
             return thread.Execute();
         thread.Start();
-        while (observer.ended == -99)
+        while (!observer.ended)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         thread.Wait();
         return thread.ReturnValue();
@@ -91,7 +92,7 @@ TEST_F(ReceiveStore, ReceivedSeriesAreStoredAndReadBack) {
     vacuum.Interval = "1.00";
     AddGoodSeries(info, 0).TimeSollHours = "25";
 
-    ASSERT_EQ(Receive(*store, info), 1) << observer.Lines().join('\n').toStdString();
+    ASSERT_EQ(Receive(*store, info), TXxResult::xrSuccess) << observer.Lines().join('\n').toStdString();
 
     const QStringList lines = observer.Lines();
     EXPECT_TRUE(lines.contains("[1] Adatok tárolása (blokk 1)"));
@@ -129,7 +130,7 @@ TEST_F(ReceiveStore, AnUnstoredSeriesMakesTheTransferFail) {
     TXxTable& bad = AddGoodSeries(info, 3);
     bad.MasTP = '2';
     bad.GasTP = '0';
-    EXPECT_EQ(Receive(*store, info), 0);
+    EXPECT_EQ(Receive(*store, info), TXxResult::xrFailure);
     const QStringList lines = observer.Lines();
     EXPECT_EQ(lines.last(), "[2]   FONTOS: Figyeljen az [2] mérési sor(ok)ra az átviteli jegyzokönyvben.");
     EXPECT_FALSE(lines.contains("[1] " + XxTexts::Finishing()));
@@ -144,7 +145,7 @@ TEST_F(ReceiveStore, CancelWhileStoringRescuesTheRest) {
         AddGoodSeries(info, 4);
     onCancelLine = QStringLiteral("Adatok tárolása (blokk 2)");
     // The storing step catches the cancel per series; the transfer then counts as failed.
-    EXPECT_EQ(Receive(*store, info), 0);
+    EXPECT_EQ(Receive(*store, info), TXxResult::xrFailure);
     EXPECT_EQ(Count("select count(*) from headers"), 1);
     const QStringList files = RescueFiles();
     ASSERT_EQ(files.size(), 2);
@@ -174,7 +175,7 @@ TEST_F(ReceiveStore, OnItsOwnThreadTheWindowStepsComeBackToThisThread) {
     s.RescueFolder = rescueDir.path();
     SetLines(info);
     AddGoodSeries(info, 10);
-    EXPECT_EQ(Receive(s, info, true), 1);
+    EXPECT_EQ(Receive(s, info, true), TXxResult::xrSuccess);
     EXPECT_EQ(noting.thread.load(), QThread::currentThread());
     EXPECT_EQ(db->Connection()->SelectValue("select count(*) from data").toInt(), 10);
     db->SetModified(false);

@@ -26,7 +26,7 @@ public:
     int cancelAt = 0;
 
     void AddLogLine(const QString& text) override { events << "log " + text; }
-    void SetLineIcon(int icon) override { events << QStringLiteral("icon %1").arg(icon); }
+    void SetLineIcon(TXxLineIcon icon) override { events << QStringLiteral("icon %1").arg(int(icon)); }
     void SetProgress(int percent) override { events << QStringLiteral("progress %1").arg(percent); }
     void SetBlockProgress(int bytes) override { events << QStringLiteral("block %1").arg(bytes); }
     void CheckAbort() override {

@@ -116,19 +116,3 @@ TEST(Evaluation, BeginEndAndDifferences) {
     EXPECT_NEAR(r.pd(), -0.05, 1e-12);
     EXPECT_NEAR(r.td(), 1.0, 1e-12);
 }
-
-TEST(Evaluation, ElapsedTimeTexts) {
-    const struct {
-        double hours, minutes, seconds;
-        const char* text;
-    } cases[] = {
-        {0, 0, 0, "00:00:00"},    {26, 3, 4, "26:03:04"}, {100, 0, 1, "100:00:01"},
-        {23, 59, 59, "23:59:59"}, {0, 10, 0, "00:10:00"},
-    };
-    for (const auto& c : cases) {
-        const double value = ((c.hours * 60 + c.minutes) * 60 + c.seconds) / 86400.0;
-        EXPECT_EQ(ElapsedTimeText(value), QString::fromLatin1(c.text));
-    }
-    // A hair below a full hour from floating-point arithmetic still reads the full hour.
-    EXPECT_EQ(ElapsedTimeText(1.0 / 24 - 1e-12), QStringLiteral("01:00:00"));
-}

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,20 +21,13 @@ struct CliResult {
     QString err;
 };
 
-CliResult RunCli(const QStringList& args) {
+CliResult RunCli(const QStringList& args,
+                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(environment);
     p.start(TAMVIK_CLI_PATH, args);
     EXPECT_TRUE(p.waitForFinished(120000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-
-int PdfPages(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray pdf = f.readAll();
-    EXPECT_TRUE(pdf.startsWith("%PDF-"));
-    return static_cast<int>(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "));
 }
 
 TEST(ReportCli, ReportAndOverviewWritePdfFiles) {
@@ -75,6 +70,35 @@ TEST(ReportCli, ReportAndOverviewWritePdfFiles) {
     EXPECT_EQ(RunCli({"report", data.path, "999", "--pdf", pdf}).code, 1);
     EXPECT_EQ(RunCli({"report", data.dir.path() + "/none.tvd", "1", "--pdf", pdf}).code, 1);
     EXPECT_EQ(RunCli({"report", data.path, "1"}).code, 2);
+}
+
+TEST(ReportCli, CommandsRunWithoutADisplay) {
+    ReportDatabase data;
+    const qint64 id = data.AddSeries({});
+    data.AddSamples(id, 10);
+    data.db.reset();
+    const QString pdf = data.dir.path() + "/report.pdf";
+    // A platform that does not exist stops any GUI application at its start: the commands that do
+    // not draw must not make one. Those that draw choose the offscreen platform when none is set.
+    const struct {
+        const char* platform;
+        QStringList args;
+    } cases[] = {
+        {"no-such-platform", {"evaluate", data.path, QString::number(id)}},
+        {"no-such-platform", {"list", data.path}},
+        {"no-such-platform", {"info", data.path}},
+        {"", {"report", data.path, QString::number(id), "--pdf", pdf}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.insert("QT_QPA_PLATFORM", c.platform);
+        const CliResult r = RunCli(c.args, environment);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    }
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
 }
 
 // Standard error without Qt's own notes (a paint command runs a GUI application).

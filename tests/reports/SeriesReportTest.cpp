@@ -5,6 +5,7 @@
 #include "reports/OverviewReport.h"
 #include "reports/ReportEngine/ReportVariables.h"
 #include "reports/SeriesReport.h"
+#include "reports/ui/ReportPrinter.h"
 #include "support/QtPrinters.h"
 
 #include <QFileInfo>
@@ -329,7 +330,7 @@ TEST_F(SeriesReportTest, PagesDrawAtAnyZoomAndPrintOnAPrinter) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString file = data.dir.path() + "/printed.pdf";
     printer.setOutputFileName(file);
-    PrintPreparedReport(r, printer);
+    PrintPreparedReportOnPrinter(r, printer);
     EXPECT_TRUE(printer.fullPage());
     EXPECT_EQ(printer.docName(), "Tamvik Report");
     EXPECT_GT(QFileInfo(file).size(), 1000);

@@ -7,22 +7,22 @@
 void TCliLogPrinter::AddLogLine(const QString& text) {
     Flush();
     line_ = text;
-    icon_ = 0;
+    icon_ = TXxLineIcon::liRunning;
 }
 
 void TCliLogPrinter::Flush() {
     if (line_) {
-        out_ << '[' << icon_ << "] " << *line_ << '\n';
+        out_ << '[' << int(icon_) << "] " << *line_ << '\n';
         out_.flush();
     }
     line_.reset();
 }
 
-void TPrintingObserver::TransferEnded(int) {
+void TPrintingObserver::TransferEnded(TXxResult) {
     printer_.Flush();
     if (printState_) {
         QTextStream out(stdout);
-        out << "state " << state_ << ' ' << XxTexts::StateText(state_) << '\n';
+        out << "state " << int(state_) << ' ' << XxTexts::StateText(state_) << '\n';
     }
 }
 
@@ -34,8 +34,8 @@ public:
 };
 } // namespace
 
-int ExecuteInterruptible(TXxThread& thread, bool* interrupted) {
-    int result = 0;
+TXxResult ExecuteInterruptible(TXxThread& thread, bool* interrupted) {
+    TXxResult result = TXxResult::xrFailure;
     {
         CliInterrupt::TCancelsTransfer cancels(thread);
         result = thread.Execute();
@@ -46,8 +46,12 @@ int ExecuteInterruptible(TXxThread& thread, bool* interrupted) {
 }
 
 int RunTransfer(TXxThread& thread) {
-    const int result = ExecuteInterruptible(thread);
-    return result == 1 ? 0 : result == -1 ? CliInterrupt::ExitStatus : 1;
+    switch (ExecuteInterruptible(thread)) {
+    case TXxResult::xrSuccess: return 0;
+    case TXxResult::xrCancelled: return CliInterrupt::ExitStatus;
+    case TXxResult::xrFailure: break;
+    }
+    return 1;
 }
 
 bool TakeSerial(QStringList& args, QString& serial) {

@@ -17,33 +17,33 @@
 class TCliLogPrinter {
 public:
     void AddLogLine(const QString& text);
-    void SetLineIcon(int icon) { icon_ = icon; }
+    void SetLineIcon(TXxLineIcon icon) { icon_ = icon; }
     // Prints the last line; called when the log ends.
     void Flush();
 
 private:
     QTextStream out_{stdout};
     std::optional<QString> line_;
-    int icon_ = 0;
+    TXxLineIcon icon_ = TXxLineIcon::liRunning;
 };
 
 // The observer of a transfer: the log as above and, when `printState`, "state N text" with the
-// final state at the end.
+// final state at the end (N its number).
 class TPrintingObserver : public TXxObserver {
 public:
     explicit TPrintingObserver(bool printState = true) : printState_(printState) {}
-    void SetState(int state) override { state_ = state; }
+    void SetState(TXxState state) override { state_ = state; }
     void AddLogLine(const QString& text) override { printer_.AddLogLine(text); }
-    void SetLineIcon(int icon) override { printer_.SetLineIcon(icon); }
+    void SetLineIcon(TXxLineIcon icon) override { printer_.SetLineIcon(icon); }
     void SetProgress(int) override {}
     void SetBlockProgress(int) override {}
     void Notify(bool) override {}
-    void TransferEnded(int) override;
+    void TransferEnded(TXxResult) override;
 
 private:
     TCliLogPrinter printer_;
     bool printState_;
-    int state_ = 0;
+    TXxState state_ = TXxState::xsWaiting;
 };
 
 // Storing without a transfer thread: the log is printed, progress is not shown, nothing cancels.
@@ -51,7 +51,7 @@ class TCliStoreStatus : public TStoreStatus {
 public:
     explicit TCliStoreStatus(TCliLogPrinter& printer) : printer_(printer) {}
     void AddLogLine(const QString& text) override { printer_.AddLogLine(text); }
-    void SetLineIcon(int icon) override { printer_.SetLineIcon(icon); }
+    void SetLineIcon(TXxLineIcon icon) override { printer_.SetLineIcon(icon); }
     void SetProgress(int) override {}
     void SetBlockProgress(int) override {}
     void CheckAbort() override {}
@@ -61,9 +61,8 @@ private:
 };
 
 // Runs the thread body on this thread; Ctrl+C or SIGTERM cancels the transfer. Returns the
-// thread's return value (1 success, 0 failure, -1 cancelled); `interrupted`, when given, tells
-// whether a signal came.
-int ExecuteInterruptible(TXxThread& thread, bool* interrupted = nullptr);
+// thread's return value; `interrupted`, when given, tells whether a signal came.
+TXxResult ExecuteInterruptible(TXxThread& thread, bool* interrupted = nullptr);
 
 // ExecuteInterruptible with the exit status: 0 success, 1 failure, 3 cancelled.
 int RunTransfer(TXxThread& thread);

@@ -59,7 +59,7 @@ int ReceiveImage(const QStringList& arguments) {
     TXxInformation information;
     information.SerialNumber = serial;
     TPrintingObserver observer;
-    TRxThread thread(information, &observer);
+    TRxThread thread(information, &observer, TD2XXUnit::Global());
     const int status = RunTransfer(thread);
     if (status != 0)
         return status;
@@ -80,7 +80,7 @@ int SendIdent(const QStringList& arguments) {
         IdentLines::SendInformation({args[0], args[1], args[2], args[3]}, &QDateTime::currentDateTime);
     information->SerialNumber = serial;
     TPrintingObserver observer;
-    TTxThread thread(*information, &observer);
+    TTxThread thread(*information, &observer, TD2XXUnit::Global());
     return RunTransfer(thread);
 }
 

@@ -121,7 +121,7 @@ int Receive(const QStringList& arguments) {
     TXxInformation information;
     information.SerialNumber = serial;
     TPrintingObserver observer(false);
-    TRxThread thread(information, &observer);
+    TRxThread thread(information, &observer, TD2XXUnit::Global());
     TJobDatabaseStoreTarget target(*db, host);
     TTransferStore store(target);
     store.BindTo(thread);
@@ -131,8 +131,8 @@ int Receive(const QStringList& arguments) {
         stored = true;
     };
     bool interrupted = false;
-    const int result = ExecuteInterruptible(thread, &interrupted);
-    const bool cancelled = interrupted || result == -1;
+    const TXxResult result = ExecuteInterruptible(thread, &interrupted);
+    const bool cancelled = interrupted || result == TXxResult::xrCancelled;
     if (!stored) {
         Discard(*db);
         return cancelled ? 3 : 1;
@@ -141,7 +141,7 @@ int Receive(const QStringList& arguments) {
         return 1;
     if (cancelled)
         return 3;
-    return result == 1 ? 0 : 2;
+    return result == TXxResult::xrSuccess ? 0 : 2;
 }
 
 CliCommand::Add storeCommand{{"store", "store IMAGE FILE.tvd", Store}};

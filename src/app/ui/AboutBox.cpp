@@ -1,7 +1,7 @@
 #include "app/ui/AboutBox.h"
 
-#include "app/VersionInfo.h"
 #include "app/ui/AboutPanel.h"
+#include "common/VersionInfo.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "app/ui/AboutPanel.h"
 
-#include "app/VersionInfo.h"
+#include "common/VersionInfo.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

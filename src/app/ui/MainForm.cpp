@@ -3,16 +3,19 @@
 #include "app/ActionEnabling.h"
 #include "app/RecentFiles.h"
 #include "app/UniqueApplication.h"
-#include "app/VersionInfo.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/TransferCommands.h"
 #include "browser/ChildWindowInfo.h"
 #include "browser/ui/TChildForm.h"
 #include "common/AppError.h"
+#include "common/Paths.h"
 #include "common/Prompts.h"
 #include "common/SettingsStore.h"
+#include "common/VersionInfo.h"
 #include "common/WindowSettings.h"
 #include "device/ui/XxForms.h"
+#include "reports/ui/HeadersReportForm.h"
+#include "reports/ui/OptionsForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,6 +59,7 @@ TMainForm::TMainForm(Prompts& prompts, SettingsStore& settings, QWidget* parent)
     connect(mdi_, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateActions);
 
     transfer_ = new TTransferCommands(*this, prompts_);
+    optionsForm_ = new TOptionsForm(prompts_, Paths::IniFile(), this);
     CreateActions();
     CreateMenus();
     CreateToolBar();
@@ -127,6 +131,8 @@ void TMainForm::CreateActions() {
     connect(actions_.at(CommandId::SaveDatabase), &QAction::triggered, this, &TMainForm::SaveDatabaseActionExecute);
     connect(actions_.at(CommandId::SaveAs), &QAction::triggered, this, &TMainForm::SaveAsActionExecute);
     connect(actions_.at(CommandId::DeleteHeader), &QAction::triggered, this, &TMainForm::DeleteHeaderActionExecute);
+    connect(actions_.at(CommandId::HeadersReport), &QAction::triggered, this, &TMainForm::HeadersReportActionExecute);
+    connect(actions_.at(CommandId::Options), &QAction::triggered, this, &TMainForm::OptionsActionExecute);
     connect(actions_.at(CommandId::About), &QAction::triggered, this, &TMainForm::AboutActionExecute);
     connect(actions_.at(CommandId::GetData), &QAction::triggered, transfer_, &TTransferCommands::GetDataActionExecute);
     connect(actions_.at(CommandId::Ident), &QAction::triggered, transfer_, &TTransferCommands::IdentActionExecute);
@@ -381,6 +387,12 @@ void TMainForm::SaveAsActionExecute() {
 void TMainForm::DeleteHeaderActionExecute() {
     RunOnActiveDatabase([](TChildForm& child) { child.DeleteSelectedHeaders(); });
 }
+
+void TMainForm::HeadersReportActionExecute() {
+    RunOnActiveDatabase([this](TChildForm& child) { ShowOverviewReport(child, prompts_); });
+}
+
+void TMainForm::OptionsActionExecute() { optionsForm_->exec(); }
 
 void TMainForm::RunOnActiveDatabase(const std::function<void(TChildForm&)>& command) {
     if (TChildForm* child = ActiveChildForm()) {

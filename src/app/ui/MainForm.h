@@ -19,6 +19,7 @@ class QMenu;
 class QProgressBar;
 class SettingsStore;
 class TChildForm;
+class TOptionsForm;
 class TTransferCommands;
 class TUniqueApplication;
 
@@ -84,6 +85,9 @@ public:
 
     // The commands that talk to the instrument, with their progress window and dialogs.
     TTransferCommands& Transfer() const { return *transfer_; }
+    // The report options dialog, made with the main window and kept for the whole run; the
+    // reports print its fields.
+    TOptionsForm& OptionsForm() const { return *optionsForm_; }
 
 signals:
     // The restore of leftover working copies after the first showing has run.
@@ -115,6 +119,8 @@ private:
     // Runs a command of the active job database window and shows its failure.
     void RunOnActiveDatabase(const std::function<void(TChildForm&)>& command);
     void DeleteHeaderActionExecute();
+    void HeadersReportActionExecute();
+    void OptionsActionExecute();
     void RecentFileClick(const QString& path);
     void ShowInvalidDataMessage();
     void HideTreeActionExecute();
@@ -124,6 +130,7 @@ private:
     SettingsStore& settings_;
     QMdiArea* mdi_ = nullptr;
     TTransferCommands* transfer_ = nullptr;
+    TOptionsForm* optionsForm_ = nullptr;
     std::map<CommandId, QAction*> actions_;
     QMenu* fileMenu_ = nullptr;
     QMenu* windowMenu_ = nullptr;

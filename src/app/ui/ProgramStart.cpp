@@ -1,11 +1,11 @@
 #include "app/ui/ProgramStart.h"
 
 #include "app/UniqueApplication.h"
-#include "app/VersionInfo.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SplashForm.h"
 #include "common/Paths.h"
 #include "common/SettingsStore.h"
+#include "common/VersionInfo.h"
 #include "common/ui/QtPrompts.h"
 #include "jobdb/JobDatabase.h"
 

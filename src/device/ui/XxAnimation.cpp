@@ -7,26 +7,28 @@
 
 #include <cmath>
 
+using enum TXxState;
+
 TXxAnimation::TXxAnimation(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Animate"));
     timer_.setInterval(FrameMs);
     connect(&timer_, &QTimer::timeout, this, &TXxAnimation::Step);
-    SetState(0);
+    SetState(xsWaiting);
 }
 
-void TXxAnimation::SetState(int state) {
+void TXxAnimation::SetState(TXxState state) {
     state_ = state;
     setToolTip(XxTexts::StateText(state));
     timer_.stop();
-    const bool once = state == 4 || state == 5;
+    const bool once = state == xsDone || state == xsError;
     frame_ = once ? 1 : 0;
-    if (state != 0)
+    if (state != xsWaiting)
         timer_.start();
     update();
 }
 
 void TXxAnimation::Step() {
-    const bool once = state_ == 4 || state_ == 5;
+    const bool once = state_ == xsDone || state_ == xsError;
     if (once) {
         if (frame_ + 1 >= FrameCount) {
             timer_.stop();
@@ -73,7 +75,7 @@ void TXxAnimation::paintEvent(QPaintEvent*) {
     DrawComputer(p, screen);
 
     // The cable, broken in the middle once an error is shown.
-    const bool broken = state_ == 5;
+    const bool broken = state_ == xsError;
     p.setPen(QPen(QColor(0x55, 0x60, 0x6b), 1.6));
     if (broken) {
         const qreal mid = (x0 + x1) / 2;
@@ -86,15 +88,15 @@ void TXxAnimation::paintEvent(QPaintEvent*) {
     // Data travelling along the cable.
     const int dots = 4;
     const qreal span = x1 - x0;
-    for (int i = 0; i < dots && state_ != 5 && state_ != 4; ++i) {
+    for (int i = 0; i < dots && state_ != xsError && state_ != xsDone; ++i) {
         qreal t = (i + frame_ / qreal(FrameCount)) / dots;
         QColor color(0x9a, 0xa4, 0xae);
-        if (state_ == 1) {
+        if (state_ == xsReceiving) {
             color = QColor(0x2f, 0x74, 0xc0);
-        } else if (state_ == 2) {
+        } else if (state_ == xsSending) {
             color = QColor(0x23, 0x91, 0x3a);
             t = 1 - t;
-        } else if (state_ == 3) {
+        } else if (state_ == xsConverting) {
             continue;
         } else {
             t = (i + 0.5) / dots;
@@ -105,7 +107,7 @@ void TXxAnimation::paintEvent(QPaintEvent*) {
     }
 
     // Converting: a turning arc on the PC screen.
-    if (state_ == 3) {
+    if (state_ == xsConverting) {
         p.setPen(QPen(QColor(0x2f, 0x74, 0xc0), 2.2, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         const QRectF arc = screen.adjusted(8, 4, -8, -4);
@@ -115,7 +117,7 @@ void TXxAnimation::paintEvent(QPaintEvent*) {
     // Done: a tick that grows over the frames; error: a cross that grows.
     const qreal grown = qreal(frame_) / (FrameCount - 1);
     const QPointF c(w / 2, cableY);
-    if (state_ == 4) {
+    if (state_ == xsDone) {
         QPainterPath tick;
         tick.moveTo(c + QPointF(-8, 0));
         tick.lineTo(c + QPointF(-2, 7));
@@ -123,7 +125,7 @@ void TXxAnimation::paintEvent(QPaintEvent*) {
         p.setPen(QPen(QColor(0x23, 0x91, 0x3a), 3.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(QTransform().translate(c.x(), c.y()).scale(grown, grown).translate(-c.x(), -c.y()).map(tick));
-    } else if (state_ == 5) {
+    } else if (state_ == xsError) {
         const qreal s = 8 * grown;
         p.setPen(QPen(QColor(0xd0, 0x2a, 0x20), 3.4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(c + QPointF(-s, -s), c + QPointF(s, s));

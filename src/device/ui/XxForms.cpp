@@ -18,13 +18,14 @@
 namespace {
 constexpr int kIconRole = Qt::UserRole + 1;
 
-QIcon LineIcon(int icon) {
+QIcon LineIcon(TXxLineIcon icon) {
     static const QIcon icons[5] = {
         QIcon(QStringLiteral(":/pictures/transfer/line0.svg")), QIcon(QStringLiteral(":/pictures/transfer/line1.svg")),
         QIcon(QStringLiteral(":/pictures/transfer/line2.svg")), QIcon(QStringLiteral(":/pictures/transfer/line3.svg")),
         QIcon(QStringLiteral(":/pictures/transfer/line4.svg")),
     };
-    return icon >= 0 && icon < 5 ? icons[icon] : QIcon();
+    const int index = int(icon);
+    return index >= 0 && index < 5 ? icons[index] : QIcon();
 }
 
 // Success: one beep; error: two in quick succession.
@@ -152,15 +153,15 @@ bool TXxForm::StartThread(TXxInformation& information, TDirection direction) {
 
     if (direction == TDirection::Receive) {
         auto thread = std::make_unique<TRxThread>(information, &queued_, *unit_);
-        thread->HandshakeOut = 0xAA;
-        thread->HandshakeIn = 0x55;
+        thread->HandshakeOut = LinkProtocol::ReceiveGreeting.Out;
+        thread->HandshakeIn = LinkProtocol::ReceiveGreeting.In;
         thread->OnTransferred = OnTransferred;
         thread->StoreState = StoreState;
         thread_ = std::move(thread);
     } else {
         auto thread = std::make_unique<TTxThread>(information, &queued_, *unit_);
-        thread->HandshakeOut = 0x55;
-        thread->HandshakeIn = 0xAA;
+        thread->HandshakeOut = LinkProtocol::SendGreeting.Out;
+        thread->HandshakeIn = LinkProtocol::SendGreeting.In;
         thread_ = std::move(thread);
     }
     if (OnThreadCreated)
@@ -198,21 +199,21 @@ void TXxForm::SetButtonClose(bool close) {
     }
 }
 
-void TXxForm::SetState(int state) { animate_->SetState(state); }
+void TXxForm::SetState(TXxState state) { animate_->SetState(state); }
 
 void TXxForm::AddLogLine(const QString& text) {
     auto* item = new QTreeWidgetItem(listView_, QStringList{text});
-    item->setData(0, kIconRole, 0);
-    item->setIcon(0, LineIcon(0));
+    item->setData(0, kIconRole, int(TXxLineIcon::liRunning));
+    item->setIcon(0, LineIcon(TXxLineIcon::liRunning));
     listView_->scrollToItem(item);
 }
 
-void TXxForm::SetLineIcon(int icon) {
+void TXxForm::SetLineIcon(TXxLineIcon icon) {
     const int count = listView_->topLevelItemCount();
     if (count == 0)
         return;
     QTreeWidgetItem* item = listView_->topLevelItem(count - 1);
-    item->setData(0, kIconRole, icon);
+    item->setData(0, kIconRole, int(icon));
     item->setIcon(0, LineIcon(icon));
 }
 
@@ -227,19 +228,19 @@ void TXxForm::Notify(bool success) {
         PlayNotification(success);
 }
 
-void TXxForm::TransferEnded(int) {
+void TXxForm::TransferEnded(TXxResult) {
     if (!thread_)
         return;
     // The thread has made its last report; it ends right after it.
     thread_->Wait();
     lastResult_ = thread_->ReturnValue();
     SetButtonClose(true);
-    if (lastResult_ == 1 && !pinBtn_->isChecked() && !destroying_)
+    if (lastResult_ == TXxResult::xrSuccess && !pinBtn_->isChecked() && !destroying_)
         accept();
     ownedInformation_.reset();
     thread_.reset();
     if (!destroying_)
-        emit Ended(lastResult_);
+        emit Ended(*lastResult_);
 }
 
 QString TXxForm::LogText(int row) const {
@@ -247,9 +248,11 @@ QString TXxForm::LogText(int row) const {
     return item ? item->text(0) : QString();
 }
 
-int TXxForm::LogIcon(int row) const {
+std::optional<TXxLineIcon> TXxForm::LogIcon(int row) const {
     const QTreeWidgetItem* item = listView_->topLevelItem(row);
-    return item ? item->data(0, kIconRole).toInt() : -1;
+    if (!item)
+        return std::nullopt;
+    return TXxLineIcon(item->data(0, kIconRole).toInt());
 }
 
 int TXxForm::LogCount() const { return listView_->topLevelItemCount(); }

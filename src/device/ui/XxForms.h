@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QProgressBar;
 class QPushButton;
@@ -21,9 +22,11 @@ class TXxForm : public QDialog, public TXxObserver {
     Q_OBJECT
 public:
     enum class TDirection { Receive, Send };
-    static constexpr int BlockBytes = 256;
+    static constexpr int BlockBytes = LinkProtocol::ReceivedBlockSize; // range of the block bar
 
-    explicit TXxForm(TD2XXUnit& unit = TD2XXUnit::Global(), QWidget* parent = nullptr);
+    // unit: the port module the instrument is reached through (the program's is
+    // TD2XXUnit::Global()).
+    explicit TXxForm(TD2XXUnit& unit, QWidget* parent = nullptr);
     ~TXxForm() override;
 
     // The instrument's port module (tests put a simulated instrument behind it).
@@ -54,8 +57,8 @@ public:
     void AbortTransfer();
 
     bool Running() const { return thread_ != nullptr; }
-    // Result of the last transfer: 1 success, 0 failure, -1 cancelled; -99 before the first.
-    int LastResult() const { return lastResult_; }
+    // Result of the last transfer; none before the first has ended.
+    std::optional<TXxResult> LastResult() const { return lastResult_; }
 
     QTreeWidget* ListView() const { return listView_; }
     QProgressBar* BlockProgressBar() const { return progressBar1_; }
@@ -63,23 +66,23 @@ public:
     TXxAnimation* Animate() const { return animate_; }
     QPushButton* BitBtn() const { return bitBtn_; }
     QToolButton* PinBtn() const { return pinBtn_; }
-    // Text and icon (0 to 4) of a log line.
+    // Text and icon of a log line (no icon for a row that does not exist).
     QString LogText(int row) const;
-    int LogIcon(int row) const;
+    std::optional<TXxLineIcon> LogIcon(int row) const;
     int LogCount() const;
 
     // TXxObserver: the thread's reports, handled on the window's thread.
-    void SetState(int state) override;
+    void SetState(TXxState state) override;
     void AddLogLine(const QString& text) override;
-    void SetLineIcon(int icon) override;
+    void SetLineIcon(TXxLineIcon icon) override;
     void SetProgress(int percent) override;
     void SetBlockProgress(int bytes) override;
     void Notify(bool success) override;
-    void TransferEnded(int result) override;
+    void TransferEnded(TXxResult result) override;
 
 signals:
     // A transfer has ended and the window shows its outcome.
-    void Ended(int result);
+    void Ended(TXxResult result);
 
 public slots:
     void reject() override; // Escape does not close the window
@@ -98,7 +101,7 @@ private:
     TXxQueuedObserver queued_;
     std::unique_ptr<TXxThread> thread_;
     std::unique_ptr<TXxInformation> ownedInformation_;
-    int lastResult_ = -99;
+    std::optional<TXxResult> lastResult_;
     bool destroying_ = false;
 
     QTreeWidget* listView_ = nullptr;

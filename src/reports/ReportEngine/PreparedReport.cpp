@@ -9,7 +9,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSvgRenderer>
 
 #include <map>
@@ -154,12 +153,6 @@ void PrintPreparedReport(const TPreparedReport& report, QPagedPaintDevice& devic
         DrawPreparedPage(painter, report.pages[i], scale);
     }
     painter.end();
-}
-
-void PrintPreparedReport(const TPreparedReport& report, QPrinter& printer) {
-    printer.setFullPage(true);
-    printer.setDocName(report.title);
-    PrintPreparedReport(report, static_cast<QPagedPaintDevice&>(printer));
 }
 
 void WritePreparedReportPdf(const TPreparedReport& report, TOutputFile& out) {

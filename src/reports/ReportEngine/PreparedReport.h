@@ -9,7 +9,6 @@
 
 class QPainter;
 class QPagedPaintDevice;
-class QPrinter;
 class TOutputFile;
 
 // A built report: its pages with everything to draw, in units of 1/96 inch from the paper's top
@@ -46,12 +45,9 @@ struct TPreparedReport {
 void DrawPictureInto(QPainter& painter, const QPicture& picture, const QRectF& rect);
 // Draws one page with the painter; `scale` is device pixels per unit (1.0 draws at 96 dpi).
 void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, double scale);
-// Draws every page on a paged device (a QPdfWriter, or a QPrinter set to full-page mode), each
-// page with its own orientation.
+// Draws every page on a paged device (a QPdfWriter, or a QPrinter set to full-page mode: see
+// reports/ui/ReportPrinter.h), each page with its own orientation.
 void PrintPreparedReport(const TPreparedReport& report, QPagedPaintDevice& device);
-// Prints on a printer: full-page mode (the layouts carry their own margins), the report's title
-// as the print job's name.
-void PrintPreparedReport(const TPreparedReport& report, QPrinter& printer);
 // Writes the report as a PDF file at the checked output path: the file is replaced only by the
 // complete PDF. Throws EAppError with the reason when the file cannot be written.
 void WritePreparedReportPdf(const TPreparedReport& report, TOutputFile& out);

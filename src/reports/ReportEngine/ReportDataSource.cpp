@@ -2,7 +2,6 @@
 
 #include "common/DateTimeValue.h"
 #include "jobdb/DbQuery.h"
-#include "reports/Evaluation.h"
 #include "reports/ReportEngine/ReportError.h"
 
 TQueryDataSource::TQueryDataSource(DbQuery& query) : query_(query) {}

@@ -1,6 +1,6 @@
 #include "reports/ui/TimeAxisTicker.h"
 
-#include "reports/Evaluation.h"
+#include "common/DateTimeValue.h"
 
 #include <array>
 #include <cmath>

@@ -20,6 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
+using enum TXxLineIcon;
+using enum TXxState;
+using enum TXxResult;
+
+// The window is always handed its port module (see the same check for the threads).
+static_assert(!std::is_constructible_v<TXxForm>);
+
 namespace {
 
 QByteArray DemoImage() { return BuildTransferImage(*SampleTransfer(3, 40)); }
@@ -33,9 +42,10 @@ protected:
     // Waits until the window has handled the end of the transfer.
     bool WaitEnded() { return WaitTransferEnded(form); }
     QString LastLine() const { return form.LogText(form.LogCount() - 1); }
-    int LastIcon() const { return form.LogIcon(form.LogCount() - 1); }
+    std::optional<TXxLineIcon> LastIcon() const { return form.LogIcon(form.LogCount() - 1); }
 
-    TXxForm form;
+    TD2XXUnit noPorts{TPortBackends{}}; // until Use puts an instrument behind the window
+    TXxForm form{noPorts};
     std::vector<bool> notifications;
 };
 
@@ -51,13 +61,13 @@ TEST_F(XxFormTest, SuccessfulReceiveClosesByItselfUnlessPinned) {
         ASSERT_TRUE(form.Start(info, TXxForm::TDirection::Receive));
         EXPECT_EQ(form.BitBtn()->text(), QString::fromUtf8("Kilépés"));
         ASSERT_TRUE(WaitEnded());
-        EXPECT_EQ(form.LastResult(), 1);
+        EXPECT_EQ(form.LastResult(), xrSuccess);
         EXPECT_EQ(info.TableCount(), 3);
         EXPECT_EQ(form.isVisible(), pinned);
         EXPECT_EQ(form.BitBtn()->text(), QString::fromUtf8("&Becsuk"));
         EXPECT_EQ(LastLine(), QString::fromUtf8("Kommunikáció befejezése"));
-        EXPECT_EQ(LastIcon(), 1);
-        EXPECT_EQ(form.Animate()->State(), 4);
+        EXPECT_EQ(LastIcon(), liDone);
+        EXPECT_EQ(form.Animate()->State(), xsDone);
         EXPECT_EQ(notifications, std::vector<bool>{true});
         EXPECT_TRUE(link.Simulator->ClockReceived());
         if (form.isVisible())
@@ -75,12 +85,12 @@ TEST_F(XxFormTest, FailureStaysOpenWithTheRedBallAndTheErrorState) {
     info.SerialNumber = "ZI0001";
     form.Start(info, TXxForm::TDirection::Receive);
     ASSERT_TRUE(WaitEnded());
-    EXPECT_EQ(form.LastResult(), 0);
+    EXPECT_EQ(form.LastResult(), xrFailure);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(LastLine(), QString::fromUtf8("Hiba: A készülék RO Zaruzor IRE nem válaszol."));
-    EXPECT_EQ(LastIcon(), 4);
-    EXPECT_EQ(form.LogIcon(0), 2); // the connect step failed
-    EXPECT_EQ(form.Animate()->State(), 5);
+    EXPECT_EQ(LastIcon(), liError);
+    EXPECT_EQ(form.LogIcon(0), liStepFailed); // the connect step failed
+    EXPECT_EQ(form.Animate()->State(), xsError);
     EXPECT_EQ(form.Animate()->toolTip(), QString::fromUtf8("Hiba"));
     EXPECT_EQ(form.BitBtn()->text(), QString::fromUtf8("&Becsuk"));
     EXPECT_EQ(notifications, std::vector<bool>{false});
@@ -116,9 +126,9 @@ TEST_F(XxFormTest, KilepesDuringABlockCancelsAndKeepsTheWindowOpen) {
     form.Start(info, TXxForm::TDirection::Receive);
     ASSERT_TRUE(WaitEnded());
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(form.LastResult(), -1);
+    EXPECT_EQ(form.LastResult(), xrCancelled);
     EXPECT_EQ(LastLine(), QString::fromUtf8("Kezelo által megszakítva"));
-    EXPECT_EQ(LastIcon(), 4);
+    EXPECT_EQ(LastIcon(), liError);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.BitBtn()->text(), QString::fromUtf8("&Becsuk"));
     EXPECT_FALSE(link.Unit.IsOpen());
@@ -143,7 +153,7 @@ TEST_F(XxFormTest, StartWhileAThreadRunsIsIgnored) {
     EXPECT_FALSE(form.Start(std::move(owned), TXxForm::TDirection::Receive));
     release.store(true);
     ASSERT_TRUE(WaitEnded());
-    EXPECT_EQ(form.LastResult(), 1);
+    EXPECT_EQ(form.LastResult(), xrSuccess);
     EXPECT_EQ(first.TableCount(), 3);
     EXPECT_EQ(link.Simulator->BlocksSent(), link.Simulator->BlockTotal());
 }
@@ -174,7 +184,7 @@ TEST_F(XxFormTest, SendStartsOnlyAfterTheCountdownEndsWithOk) {
 
     send("WeiterBTN");
     ASSERT_TRUE(WaitEnded());
-    EXPECT_EQ(form.LastResult(), 1);
+    EXPECT_EQ(form.LastResult(), xrSuccess);
     ASSERT_TRUE(link.Simulator->IdentReceived());
     EXPECT_EQ(link.Simulator->IdentBlock().Lines[0], QStringLiteral("Brekstal"));
 }
@@ -182,18 +192,18 @@ TEST_F(XxFormTest, SendStartsOnlyAfterTheCountdownEndsWithOk) {
 TEST(XxAnimationTest, StatesLoopOrPlayOnce) {
     TXxAnimation animation;
     const char* hints[] = {"Várakozás", "Fogadás...", "Küldés...", "Átalakítás", "Kész", "Hiba"};
-    for (int state = 0; state < 6; ++state) {
-        SCOPED_TRACE(state);
+    for (const TXxState state : {xsWaiting, xsReceiving, xsSending, xsConverting, xsDone, xsError}) {
+        SCOPED_TRACE(int(state));
         animation.SetState(state);
-        EXPECT_EQ(animation.toolTip(), QString::fromUtf8(hints[state]));
-        const bool once = state >= 4;
+        EXPECT_EQ(animation.toolTip(), QString::fromUtf8(hints[int(state)]));
+        const bool once = state == xsDone || state == xsError;
         EXPECT_EQ(animation.Frame(), once ? 1 : 0);
-        EXPECT_EQ(animation.Playing(), state != 0);
+        EXPECT_EQ(animation.Playing(), state != xsWaiting);
         for (int i = 0; i < 3 * TXxAnimation::FrameCount; ++i)
             animation.Step();
         // Looping states come round again; once-only states stay on their last frame, stopped.
         EXPECT_EQ(animation.Frame(), once ? TXxAnimation::FrameCount - 1 : 0);
-        EXPECT_EQ(animation.Playing(), state != 0 && !once);
+        EXPECT_EQ(animation.Playing(), state != xsWaiting && !once);
     }
 }
 

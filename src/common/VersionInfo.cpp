@@ -1,4 +1,4 @@
-#include "app/VersionInfo.h"
+#include "common/VersionInfo.h"
 
 #include "common/Paths.h"
 #include "common/Version.h"
