@@ -8,9 +8,38 @@
 
 #include <QPicture>
 
+namespace {
+// While printed, a graph with many more samples than the picture has pixels draws the marker of
+// every n-th sample only, about one per pixel: the markers of the others would overlap them, and
+// a vector picture would carry each one. The lines still join every sample.
+class TPrintedMarkers {
+public:
+    TPrintedMarkers(QCustomPlot& plot, int width) {
+        for (int i = 0; i < plot.graphCount(); ++i) {
+            QCPGraph* graph = plot.graph(i);
+            const QCPRange keys = graph->keyAxis()->range();
+            const auto visible =
+                std::distance(graph->data()->findBegin(keys.lower), graph->data()->findEnd(keys.upper));
+            kept_.emplace_back(graph, graph->scatterSkip());
+            graph->setScatterSkip(std::max(0, static_cast<int>(visible / std::max(1, width)) - 1));
+        }
+    }
+    ~TPrintedMarkers() {
+        for (const auto& [graph, skip] : kept_)
+            graph->setScatterSkip(skip);
+    }
+    TPrintedMarkers(const TPrintedMarkers&) = delete;
+    TPrintedMarkers& operator=(const TPrintedMarkers&) = delete;
+
+private:
+    std::vector<std::pair<QCPGraph*, int>> kept_;
+};
+} // namespace
+
 std::shared_ptr<const QPicture> ChartPicture(QCustomPlot& plot, QSize size) {
     auto picture = std::make_shared<QPicture>();
     {
+        const TPrintedMarkers markers(plot, size.width());
         QCPPainter painter(picture.get());
         painter.setMode(QCPPainter::pmVectorized);
         painter.setMode(QCPPainter::pmNoCaching);
