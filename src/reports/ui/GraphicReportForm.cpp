@@ -81,6 +81,7 @@ TGraphicReportForm::TGraphicReportForm(DbConnection& connection, qint64 header_i
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
     grid_->setColumnWidth(0, 60);
     grid_->setColumnWidth(1, 67);
     grid_->setColumnWidth(2, 56);
@@ -174,6 +175,12 @@ void TGraphicReportForm::LoadSeries() {
                 break;
             }
             }
+            // The columns are at least as wide as their values.
+            const QFontMetrics fm(grid_->font());
+            const int widths[] = {60, 67, 56};
+            const char* samples[] = {"00:00:00", "-000.00", "0000.00"};
+            for (int column = 0; column < 3; ++column)
+                grid_->setColumnWidth(column, std::max(widths[column], fm.horizontalAdvance(samples[column]) + 10));
         } catch (const EAppError& e) {
             error = e.message();
         }

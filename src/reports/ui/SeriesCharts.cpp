@@ -26,6 +26,7 @@ void LoadTrackChart(TDBTrackChart& chart, TTrackSeries series, const QString& pu
     chart.SetSeriesNames(QStringLiteral("Homerseklet"), QStringLiteral("Nyomas"));
     chart.SetAxisTitles(QStringLiteral("Homérséklet [%1]").arg(tunit), QStringLiteral("Nyomás [%1]").arg(punit),
                         QStringLiteral("Ido [hh:mm:ss]"));
+    chart.Plot()->replot(); // with the titles
 }
 
 TSeriesCharts::TSeriesCharts(const TSeriesReport& report) {

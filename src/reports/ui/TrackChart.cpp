@@ -91,8 +91,9 @@ void TTrackOverlay::ValueBox(QCPPainter* painter, const QString& text, int y, bo
     box.setTop(y - fm.boundingRect(QLatin1Char('0')).height() / 2 - 1);
     box.setBottom(y + fm.height() / 2 + 1);
     if (leftOfPlot) {
+        // Two pixels more on either side of the text than the bare width, as the pressure box.
         box.setRight(plot.left() - 4);
-        box.setLeft(box.right() - textWidth);
+        box.setLeft(box.right() - textWidth - 4);
     } else {
         box.setLeft(plot.right() + 4);
         box.setRight(box.left() + textWidth + 4);
