@@ -1,8 +1,11 @@
 #pragma once
 // Helpers the benchmark programs share.
 #include "common/Prompts.h"
+#include "jobdb/DbConnection.h"
+#include "jobdb/SchemaScripts.h"
 
 #include <QString>
+#include <QTemporaryDir>
 #include <sys/resource.h>
 
 // Fixed answers for benchmarks: messages become warnings, questions are answered No, the save
@@ -26,3 +29,33 @@ inline double PeakRssMb() {
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
+
+// A job database in a temporary folder with one standard series of `samples` samples, one every
+// 10 seconds: pressure falling from 110, temperature in steps of 0.01 over every 100 samples.
+struct TBenchSeriesFile {
+    QTemporaryDir dir;
+    QString file = dir.path() + "/bench.tvd";
+    qint64 header = 0;
+
+    explicit TBenchSeriesFile(int samples) {
+        DbConnection::CreateDatabase(file);
+        DbConnection db(file);
+        DbCommand command(db);
+        BenchPrompts prompts;
+        SchemaScripts::CreateSchema(command, prompts);
+        db.Execute("insert into headers (head_date, param_id, time_soll, time_ist, press_soll, lost_quant, tunit_id, "
+                   "punit_id, comment) values (40973.5, 2, 0.1, 0.1, 110, 0, 1, 2, 'Teljesítménymérés')");
+        header = db.LastInsertId();
+        DbTransaction t(db);
+        DbCommand insert(db);
+        insert.SetText("insert into data (header_id, time_value, press_value, temp_value) values (:h, :t, :p, :v)");
+        for (int i = 0; i < samples; ++i) {
+            insert.SetParam("h", header);
+            insert.SetParam("t", i * 10.0 / 86400);
+            insert.SetParam("p", 110.0 - i * 0.0001);
+            insert.SetParam("v", 20.0 + (i % 100) * 0.01);
+            insert.Execute();
+        }
+        t.Commit();
+    }
+};

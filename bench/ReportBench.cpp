@@ -46,34 +46,6 @@ double PeakMegabytes() {
     return PeakRssMb();
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    QString file = dir.path() + "/bench.tvd";
-    qint64 header = 0;
-
-    Fixture() {
-        DbConnection::CreateDatabase(file);
-        DbConnection db(file);
-        DbCommand command(db);
-        BenchPrompts prompts;
-        SchemaScripts::CreateSchema(command, prompts);
-        db.Execute("insert into headers (head_date, param_id, time_soll, time_ist, press_soll, lost_quant, tunit_id, "
-                   "punit_id, comment) values (40973.5, 2, 0.1, 0.1, 110, 0, 1, 2, 'Teljesítménymérés')");
-        header = db.LastInsertId();
-        DbTransaction t(db);
-        DbCommand insert(db);
-        insert.SetText("insert into data (header_id, time_value, press_value, temp_value) values (:h, :t, :p, :v)");
-        for (int i = 0; i < kSamples; ++i) {
-            insert.SetParam("h", header);
-            insert.SetParam("t", i * 10.0 / 86400);
-            insert.SetParam("p", 110.0 - i * 0.0001);
-            insert.SetParam("v", 20.0 + (i % 100) * 0.01);
-            insert.Execute();
-        }
-        t.Commit();
-    }
-};
-
 // The baseline: `lines` text lines of the sample table's look (8 point, three cells a row)
 // spread evenly over `pages` A4 pages.
 void PlainPdf(const QString& path, int lines, int pages) {
@@ -101,7 +73,7 @@ void PlainPdf(const QString& path, int lines, int pages) {
 }
 
 // The report written as PDF, with its chart when `withChart`.
-void WriteReport(const Fixture& f, TReportVariables& store, bool withChart) {
+void WriteReport(const TBenchSeriesFile& f, TReportVariables& store, bool withChart) {
     DbConnection db(f.file);
     TSeriesReport report(db, f.header);
     if (withChart) {
@@ -114,7 +86,7 @@ void WriteReport(const Fixture& f, TReportVariables& store, bool withChart) {
 }
 
 void StandardReport25000(benchmark::State& state, bool withChart) {
-    static Fixture f;
+    static TBenchSeriesFile f(kSamples);
     TReportVariables store;
     double reportSeconds = 0, plainSeconds = 0, plainPeak = 0, reportPeak = 0;
     double reportCpu = 0, plainCpu = 0;

@@ -9,20 +9,13 @@
 #include <QPicture>
 
 namespace {
-// While printed, a graph with many more samples than the picture has pixels draws the marker of
-// every n-th sample only, about one per pixel: the markers of the others would overlap them, and
-// a vector picture would carry each one. The lines still join every sample.
+// Keeps the graphs' marker thinning of the screen while the chart is printed at another width.
 class TPrintedMarkers {
 public:
     TPrintedMarkers(QCustomPlot& plot, int width) {
-        for (int i = 0; i < plot.graphCount(); ++i) {
-            QCPGraph* graph = plot.graph(i);
-            const QCPRange keys = graph->keyAxis()->range();
-            const auto visible =
-                std::distance(graph->data()->findBegin(keys.lower), graph->data()->findEnd(keys.upper));
-            kept_.emplace_back(graph, graph->scatterSkip());
-            graph->setScatterSkip(std::max(0, static_cast<int>(visible / std::max(1, width)) - 1));
-        }
+        for (int i = 0; i < plot.graphCount(); ++i)
+            kept_.emplace_back(plot.graph(i), plot.graph(i)->scatterSkip());
+        ThinMarkers(plot, width);
     }
     ~TPrintedMarkers() {
         for (const auto& [graph, skip] : kept_)
@@ -35,6 +28,15 @@ private:
     std::vector<std::pair<QCPGraph*, int>> kept_;
 };
 } // namespace
+
+void ThinMarkers(QCustomPlot& plot, int width) {
+    for (int i = 0; i < plot.graphCount(); ++i) {
+        QCPGraph* graph = plot.graph(i);
+        const QCPRange keys = graph->keyAxis()->range();
+        const auto visible = std::distance(graph->data()->findBegin(keys.lower), graph->data()->findEnd(keys.upper));
+        graph->setScatterSkip(std::max(0, static_cast<int>(visible / std::max(1, width)) - 1));
+    }
+}
 
 std::shared_ptr<const QPicture> ChartPicture(QCustomPlot& plot, QSize size) {
     auto picture = std::make_shared<QPicture>();

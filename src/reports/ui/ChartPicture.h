@@ -18,6 +18,11 @@ std::shared_ptr<const QPicture> ChartPicture(QCustomPlot& plot, QSize size);
 // while it is drawn, and shown again afterwards, also when drawing fails.
 std::shared_ptr<const QPicture> PrintedTrackChartPicture(TDBTrackChart& chart, QSize size);
 
+// A graph with many more samples in view than `width` has pixels draws the marker of every n-th
+// sample only, about one per pixel: the others' markers would cover them, and each costs its
+// drawing (a vector picture would carry every one). The lines still join every sample.
+void ThinMarkers(QCustomPlot& plot, int width);
+
 // The charts a series' printed report carries; either may be missing.
 struct TReportCharts {
     TDBTrackChart* track = nullptr;

@@ -21,12 +21,12 @@ void ShowOffScreen(QWidget& chart) {
 
 void LoadTrackChart(TDBTrackChart& chart, TTrackSeries series, const QString& punit, const QString& tunit) {
     chart.AddTrack();
-    chart.LoadSeries(std::move(series));
-    chart.SetTrackPosition(0);
+    // Names and titles first, so that loading the samples draws the chart once, complete.
     chart.SetSeriesNames(QStringLiteral("Homerseklet"), QStringLiteral("Nyomas"));
     chart.SetAxisTitles(QStringLiteral("Homérséklet [%1]").arg(tunit), QStringLiteral("Nyomás [%1]").arg(punit),
                         QStringLiteral("Ido [hh:mm:ss]"));
-    chart.Plot()->replot(); // with the titles
+    chart.LoadSeries(std::move(series));
+    chart.SetTrackPosition(0);
 }
 
 TSeriesCharts::TSeriesCharts(const TSeriesReport& report) {

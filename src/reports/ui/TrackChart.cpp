@@ -1,5 +1,6 @@
 #include "reports/ui/TrackChart.h"
 
+#include "reports/ui/ChartPicture.h"
 #include "reports/ui/ChartStyle.h"
 #include "reports/ui/TimeAxisTicker.h"
 #include "reports/ui/ZoomPlot.h"
@@ -195,6 +196,7 @@ TDBTrackChart::TDBTrackChart(QWidget* parent) : QWidget(parent) {
     overlay_ = new TTrackOverlay(plot_, *this);
 
     // The track follows every drawing: placed once the layout is known, reported when drawn.
+    connect(plot_, &QCustomPlot::beforeReplot, this, [this] { ThinMarkers(*plot_, plot_->axisRect()->width()); });
     connect(plot_, &QCustomPlot::afterLayout, this, [this] { PlaceTrack(); });
     connect(plot_, &QCustomPlot::afterReplot, this, [this] { NotifyTrackMove(); });
 }
