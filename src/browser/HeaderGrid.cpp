@@ -62,35 +62,17 @@ QString InitialOrderText() { return kInitialOrder; }
 QString OrderText(const TSortMarkers& markers) {
     if (markers.empty())
         return kInitialOrder;
-    QString text = QStringLiteral("order by ");
-    const auto& columns = HeaderGridColumns();
-    for (size_t p = 0; p < markers.size() && p < MaxSortPositions; ++p) {
-        if (p > 0)
-            text += QStringLiteral(", ");
-        text += QLatin1String(columns.at(static_cast<size_t>(markers[p].column)).field);
-        if (markers[p].descending)
-            text += QStringLiteral(" DESC");
-    }
-    return text;
+    QStringList fields;
+    for (const THeaderColumn& column : HeaderGridColumns())
+        fields << QLatin1String(column.field);
+    return SortOrderText(markers, fields);
 }
 
 TSortMarkers ClickSortMarker(const TSortMarkers& markers, int column, bool control) {
     const auto& columns = HeaderGridColumns();
     if (column < 0 || column >= static_cast<int>(columns.size()) || !columns[static_cast<size_t>(column)].sortable)
         return markers;
-    TSortMarkers result = markers;
-    auto it = FindMarker(result, column);
-    if (!control) {
-        const bool descending = it != result.end() && !it->descending;
-        return {{column, descending}};
-    }
-    if (it == result.end())
-        result.push_back({column, false});
-    else if (!it->descending)
-        it->descending = true;
-    else
-        result.erase(it);
-    return result;
+    return ToggleSortMarker(markers, column, control);
 }
 
 TSortMarkers ParseSortOrder(const QString& text) {
