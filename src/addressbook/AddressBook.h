@@ -18,7 +18,7 @@ inline const QStringList AddressFields = {QStringLiteral("name"), QStringLiteral
 
 // One customer's row as text: user_id and the six address columns (NULL reads as empty text).
 struct TAddress {
-    QString userId, name, street, plz, ort, telephon, fax;
+    QString userId{}, name{}, street{}, plz{}, ort{}, telephon{}, fax{};
 };
 
 // The insert of a customer row, on the address book and on a job database alike.

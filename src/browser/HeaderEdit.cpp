@@ -47,7 +47,8 @@ THeaderEdit::THeaderEdit(const DbQuery& headers) {
     HeaderId = Text(headers.FieldByName(QStringLiteral("header_id")));
     UserId = headers.FieldByName(QStringLiteral("user_id"));
     OriginalUserId = Text(UserId);
-    CustomerName = Text(headers.FieldByName(QStringLiteral("name")));
+    if (headers.FieldIndex(QStringLiteral("name")) >= 0)
+        CustomerName = Text(headers.FieldByName(QStringLiteral("name")));
     ParamId = headers.FieldByName(QStringLiteral("param_id")).toInt();
     Comment = Text(headers.FieldByName(QStringLiteral("comment")));
     ResultId = headers.FieldByName(QStringLiteral("result_id"));

@@ -41,7 +41,8 @@ bool CopyCustomerToJobDatabase(DbCommand& jobCommand, const TAddressBook& book, 
 // the customer the row had when the edit began.
 class THeaderEdit {
 public:
-    // Takes the current row of `headers` (a header query of a job database window).
+    // Takes the current row of `headers` (a header query of a job database window, or any query
+    // of headers rows; without the column name the customer name stays empty).
     explicit THeaderEdit(const DbQuery& headers);
 
     QString HeaderId;
