@@ -1,6 +1,6 @@
 #include "app/ActionEnabling.h"
 
-#include "app/ChildWindowInfo.h"
+#include "browser/ChildWindowInfo.h"
 
 ActiveChildState ReadActiveChildState(const ChildWindowInfo& child) {
     ActiveChildState s;
@@ -34,4 +34,28 @@ ActionStates ComputeActionStates(const ActiveChildState* active, int childCount)
     a.saveAs = true;
     a.adressExport = rows;
     return a;
+}
+
+const std::vector<CommandId>& WindowDependentCommands() {
+    using C = CommandId;
+    static const std::vector<CommandId> ids = {
+        C::EditHeader, C::DeleteHeader, C::HeadersReport, C::Graphic, C::CompositeGraphics,
+        C::Reports,    C::HideTree,     C::SaveDatabase,  C::SaveAs,  C::AdressExport};
+    return ids;
+}
+
+bool CommandEnabled(const ActionStates& states, CommandId id) {
+    switch (id) {
+    case CommandId::EditHeader: return states.editHeader;
+    case CommandId::DeleteHeader: return states.deleteHeader;
+    case CommandId::HeadersReport: return states.headersReport;
+    case CommandId::Graphic: return states.graphic;
+    case CommandId::CompositeGraphics: return states.compositeGraphics;
+    case CommandId::Reports: return states.reports;
+    case CommandId::HideTree: return states.hideTree;
+    case CommandId::SaveDatabase: return states.saveDatabase;
+    case CommandId::SaveAs: return states.saveAs;
+    case CommandId::AdressExport: return states.adressExport;
+    default: return true;
+    }
 }

@@ -1,5 +1,9 @@
 #pragma once
+#include "app/Commands.h"
+
 #include <QString>
+
+#include <vector>
 
 class ChildWindowInfo;
 
@@ -35,3 +39,8 @@ struct ActionStates {
 
 // `active` is null when no job database window is active; `childCount` counts the open ones.
 ActionStates ComputeActionStates(const ActiveChildState* active, int childCount);
+
+// The commands whose enabled state depends on the job database windows.
+const std::vector<CommandId>& WindowDependentCommands();
+// The enabled state of command `id` in `states`; every other command is always enabled.
+bool CommandEnabled(const ActionStates& states, CommandId id);

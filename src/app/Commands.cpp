@@ -150,4 +150,14 @@ const std::vector<ToolbarItem>& MainToolbar() {
     return bar;
 }
 
+const std::vector<ContextMenuItem>& HeaderContextMenu() {
+    using C = CommandId;
+    static const std::vector<ContextMenuItem> menu = {
+        {C::EditHeader},
+        {C::DeleteHeader},
+        {C::Reports, {C::HeadersReport, C::Graphic, C::CompositeGraphics}},
+    };
+    return menu;
+}
+
 QString RecentAnchorCaption() { return U("Elozmények menü"); }

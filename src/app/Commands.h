@@ -67,5 +67,14 @@ struct ToolbarItem {
 };
 const std::vector<ToolbarItem>& MainToolbar();
 
+// The context menu of the header grid in a job database window, in order. An entry is a command,
+// or, when `items` is not empty, a submenu captioned like the command `command` that holds the
+// commands `items` and is enabled when one of them is.
+struct ContextMenuItem {
+    CommandId command;
+    std::vector<CommandId> items = {};
+};
+const std::vector<ContextMenuItem>& HeaderContextMenu();
+
 // Caption of the hidden menu entry that marks where the recent-file entries go.
 QString RecentAnchorCaption();

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ChildWindowInfo.h"
+#include "browser/ChildWindowInfo.h"
 
 #include <QCloseEvent>
 #include <QWidget>

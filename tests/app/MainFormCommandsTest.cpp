@@ -265,6 +265,39 @@ TEST_F(MainFormTest, TreeButtonTogglesTheActiveWindowsTreeAndFollowsIt) {
     EXPECT_TRUE(form.Action(CommandId::HideTree)->isChecked());
 }
 
+// The context menu of a window's header grid holds the main window's own commands; the report
+// submenu is enabled while one of its commands is, even when the report menu is not.
+TEST_F(MainFormTest, HeaderContextMenuHoldsTheCommandsWithAReportSubmenu) {
+    FakeChildWindow* child = AddChild();
+    child->rows = true;
+    child->mode = "6";
+    child->multi = true;
+    QMenu menu;
+    form.FillHeaderContextMenu(menu);
+    const QList<QAction*> entries = menu.actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0], form.Action(CommandId::EditHeader));
+    EXPECT_EQ(entries[1], form.Action(CommandId::DeleteHeader));
+    // The states were brought up to date before the menu was filled.
+    EXPECT_FALSE(entries[0]->isEnabled());
+    EXPECT_TRUE(entries[1]->isEnabled());
+    QMenu* reports = entries[2]->menu();
+    ASSERT_NE(reports, nullptr);
+    EXPECT_EQ(reports->title(), U("&Jegyzokönyv"));
+    EXPECT_EQ(reports->actions(),
+              (QList<QAction*>{form.Action(CommandId::HeadersReport), form.Action(CommandId::Graphic),
+                               form.Action(CommandId::CompositeGraphics)}));
+    EXPECT_FALSE(form.Action(CommandId::Reports)->isEnabled());
+    EXPECT_TRUE(reports->isEnabled()); // the overview is possible
+
+    // Without rows every entry of the submenu is disabled, and so is the submenu.
+    child->rows = false;
+    QMenu empty;
+    form.FillHeaderContextMenu(empty);
+    ASSERT_EQ(empty.actions().size(), 3);
+    EXPECT_FALSE(empty.actions()[2]->menu()->isEnabled());
+}
+
 TEST_F(MainFormTest, ClosingAWindowDisablesItsCommandsAgain) {
     FakeChildWindow* child = AddChild();
     child->rows = true;

@@ -1,23 +1,23 @@
 // The series tree and the header grid in a job database window: opening, selecting nodes,
-// regrouping by a drag, sorting by title clicks, multi-selection and the command states, and
-// deleting series.
+// regrouping by a drag, sorting by title clicks, multi-selection and the command states, the
+// context menu and deleting series. The window stands alone in a fake frame.
 #include "SeriesDb.h"
 
-#include "app/Commands.h"
-#include "app/ui/MainForm.h"
 #include "browser/ui/HeadersDBGridEh.h"
 #include "browser/ui/SeriesTreePane.h"
 #include "browser/ui/TChildForm.h"
+#include "common/AppError.h"
 #include "common/SettingsStore.h"
 #include "jobdb/JobDatabase.h"
+#include "support/FakeChildFrame.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QProgressBar>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ protected:
     SeriesDb db;
     ScriptedPrompts prompts;
     SettingsStore settings;
-    std::unique_ptr<TMainForm> form;
+    FakeChildFrame frame;
+    std::unique_ptr<TChildForm> window;
     TChildForm* child = nullptr;
     QString anna, bela;
     qint64 a1 = 0, a2 = 0, b1 = 0, u1 = 0;
@@ -44,27 +45,29 @@ protected:
         u1 = db.AddSeries(kUnknownId, At(2011, 6, 1, 7, 45), "9", 2, 17);
     }
     void TearDown() override {
-        if (form) {
-            for (QMdiSubWindow* sub : form->MdiArea()->subWindowList())
-                if (auto* c = qobject_cast<TChildForm*>(sub->widget()))
-                    c->Database().SetModified(false);
-            form->MdiArea()->closeAllSubWindows();
-            for (int i = 0; i < 3; ++i) {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QCoreApplication::processEvents();
-            }
+        if (child) {
+            child->Database().SetModified(false);
+            child->close();
         }
     }
 
     void Open() {
         db.Close();
-        form = std::make_unique<TMainForm>(prompts, settings);
-        form->resize(1000, 700);
-        form->show();
-        child = form->OpenChildWindow(db.path, omOpen);
-        ASSERT_NE(child, nullptr);
-        child->parentWidget()->showMaximized();
+        window = std::make_unique<TChildForm>(frame, prompts, settings);
+        child = window.get();
+        frame.child = child;
+        child->resize(1000, 700);
+        child->show();
+        ASSERT_TRUE(child->OpenJobDatabase(db.path, omOpen));
         QCoreApplication::processEvents();
+    }
+    // The frame's delete command: a failure is shown with its message.
+    void DeleteCommand() {
+        try {
+            child->DeleteSelectedHeaders();
+        } catch (const EAppError& e) {
+            prompts.ShowMessage(e.message(), Prompts::Icon::Error);
+        }
     }
 
     QList<qint64> GridIds() const {
@@ -79,7 +82,7 @@ protected:
         ASSERT_NE(node, nullptr) << path.toStdString();
         child->TreePane()->TreeView()->setCurrentIndex(child->TreePane()->Model()->IndexOf(node));
     }
-    bool Enabled(CommandId id) const { return form->Action(id)->isEnabled(); }
+    bool Enabled(CommandId id) const { return frame.Enabled(id); }
     QRect RowRect(int row) const {
         THeadersDBGridEh* grid = child->Grid();
         return grid->visualRect(child->GridModel()->index(row, HeaderColumnIndex("name")));
@@ -132,9 +135,8 @@ TEST_F(SeriesBrowserTest, OpenedWindowListsAllSeriesAndNodesFilterTheGrid) {
 
     child->SetTreeVisible(false);
     EXPECT_FALSE(child->TreeVisible());
-    form->Action(CommandId::HideTree)->trigger();
+    child->SetTreeVisible(true);
     EXPECT_TRUE(child->TreeVisible());
-    EXPECT_TRUE(form->Action(CommandId::HideTree)->isChecked());
 }
 
 TEST_F(SeriesBrowserTest, RebuildWithASeriesSelectsItsGroup) {
@@ -240,18 +242,18 @@ TEST_F(SeriesBrowserTest, DeletingAsksOnceAndClearsTheSelection) {
     child->Grid()->clearSelection();
     child->Grid()->SetCurrentRow(GridIds().indexOf(b1));
     prompts.answers = {Prompts::Answer::Yes};
-    form->Action(CommandId::DeleteHeader)->trigger();
+    DeleteCommand();
     EXPECT_EQ(prompts.questions, QStringList{kSingular});
     EXPECT_EQ(GridIds(), (QList<qint64>{a1, a2, u1}));
     EXPECT_TRUE(Enabled(CommandId::SaveDatabase));
-    EXPECT_EQ(form->ProgressBar()->value(), 0);
+    EXPECT_EQ(frame.progressPosition, 0);
 
     // No deletes nothing and clears the selection.
     child->Database().SetModified(false);
     ClickRow(0);
     ClickRow(1, Qt::ControlModifier);
     prompts.answers = {Prompts::Answer::No};
-    form->Action(CommandId::DeleteHeader)->trigger();
+    DeleteCommand();
     EXPECT_EQ(prompts.questions.last(), kPlural);
     EXPECT_EQ(GridIds().size(), 3);
     EXPECT_TRUE(child->Grid()->SelectedRows().isEmpty());
@@ -262,9 +264,10 @@ TEST_F(SeriesBrowserTest, DeletingAsksOnceAndClearsTheSelection) {
     child->Grid()->selectAll();
     prompts.answers = {Prompts::Answer::Yes};
     const int asked = static_cast<int>(prompts.questions.size());
-    form->Action(CommandId::DeleteHeader)->trigger();
+    DeleteCommand();
     EXPECT_EQ(prompts.questions.size(), asked + 1);
     EXPECT_EQ(prompts.questions.last(), kPlural);
+    EXPECT_EQ(frame.progressMax, 2);
     EXPECT_TRUE(GridIds().isEmpty());
     EXPECT_EQ(Selected(), "Összes");
     EXPECT_FALSE(child->Grid()->isEnabled());
@@ -286,13 +289,41 @@ TEST_F(SeriesBrowserTest, AFailingDeleteShowsItsErrorAndTheWindowShowsWhatWasDel
     EXPECT_EQ(GridIds(), (QList<qint64>{a1, a2}));
     // a1 goes, then the refused a2 stops the loop.
     prompts.answers = {Prompts::Answer::Yes};
-    form->Action(CommandId::DeleteHeader)->trigger();
+    DeleteCommand();
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages[0].contains("refused"));
-    EXPECT_EQ(form->ProgressBar()->value(), 0);
+    EXPECT_EQ(frame.progressPosition, 0);
     EXPECT_TRUE(child->Grid()->updatesEnabled());
     EXPECT_TRUE(child->Grid()->SelectedRows().isEmpty());
     EXPECT_TRUE(Enabled(CommandId::SaveDatabase));
     EXPECT_EQ(GridIds(), (QList<qint64>{b1, a2, u1}));
+}
+// A right click in the grid shows the frame's commands.
+TEST_F(SeriesBrowserTest, GridContextMenuOffersTheFramesCommands) {
+    Open();
+    QAction edit(QStringLiteral("Szerkesztés"));
+    QAction remove(QStringLiteral("Törlés"));
+    frame.contextActions = {&edit, &remove};
+    QStringList shown;
+    QTimer::singleShot(0, child, [&] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* a : popup->actions())
+                shown << a->text();
+            popup->close();
+        }
+    });
+    const QPoint at = RowRect(1).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, child->Grid()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(child->Grid()->viewport(), &click);
+    EXPECT_EQ(frame.contextMenus, 1);
+    EXPECT_EQ(shown, (QStringList{"Szerkesztés", "Törlés"}));
+}
+
+// Closing the window hands its file to the frame's recent-file list.
+TEST_F(SeriesBrowserTest, ClosingTheWindowPassesItsFileToTheFrame) {
+    Open();
+    EXPECT_TRUE(frame.recentFiles.isEmpty());
+    EXPECT_TRUE(child->close());
+    EXPECT_EQ(frame.recentFiles, QStringList{db.path});
 }
 } // namespace

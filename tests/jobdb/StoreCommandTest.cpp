@@ -289,6 +289,15 @@ TEST_F(ReceiveCommand, NoInstrumentLeavesTheFilesAsTheyWere) {
     EXPECT_FALSE(QFileInfo::exists(fresh));
 }
 
+TEST_F(ReceiveCommand, NewFileInAMissingFolderIsRefusedBeforeTheTransfer) {
+    Instrument instrument(Scenario(false), {"--fast"});
+    const QString fresh = dir.filePath("nincs/uj.tvd");
+    const CliRun r = RunCli({"receive", fresh, "--new"}, instrument.Env());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("A fájl nem írható: " + fresh + " (")) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("Elérése")) << r.out.toStdString(); // the instrument was never asked
+}
+
 TEST_F(ReceiveCommand, CtrlCCancelsTheReceive) {
     Instrument instrument(Scenario(false), {}); // paced at 9,600 baud: the receive takes a while
     const QByteArray before = Content(job);

@@ -5,12 +5,12 @@
 #include "CliOutput.h"
 #include "CliTransfer.h"
 
-#include "common/DateTimeValue.h"
-#include "common/Win1250.h"
 #include "device/FindDevice.h"
 #include "device/XxConsts.h"
 #include "device/XxThreads.h"
+#include "upload/IdentLines.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTextStream>
 
@@ -75,17 +75,12 @@ int SendIdent(const QStringList& arguments) {
     }
     if (!FindSerial(serial))
         return 1;
-    TXxInformation information;
-    information.SerialNumber = serial;
-    information.BlockCount = 1;
-    information.DeviceNumber = 0;
-    information.Line1 = EncodeWin1250(args[0]);
-    information.Line2 = EncodeWin1250(args[1]);
-    information.Line3 = EncodeWin1250(args[2]);
-    information.Line4 = EncodeWin1250(args[3]);
-    information.DeviceTime = DateTimeValue::FromDateTime(QDateTime::currentDateTime().addSecs(10));
+    // The lines as the ident window sends them; the clock is read when the block is built.
+    const std::unique_ptr<TXxInformation> information =
+        IdentLines::SendInformation({args[0], args[1], args[2], args[3]}, &QDateTime::currentDateTime);
+    information->SerialNumber = serial;
     TPrintingObserver observer;
-    TTxThread thread(information, &observer);
+    TTxThread thread(*information, &observer);
     return RunTransfer(thread);
 }
 

@@ -7,6 +7,7 @@
 #include "CliCommand.h"
 #include "CliInterrupt.h"
 #include "CliJobDatabase.h"
+#include "CliOutput.h"
 #include "CliTransfer.h"
 #include "ImageFile.h"
 
@@ -87,6 +88,11 @@ int Receive(const QStringList& arguments) {
     SettingsStore settings;
     std::unique_ptr<TJobDatabase> db;
     if (createNew && !QFileInfo::exists(file)) {
+        // The new job database is written only after the transfer: its folder is checked now, so
+        // that a missing or read-only folder is said before the instrument sends anything.
+        std::optional<TOutputFile> folderCheck;
+        if (const int status = OpenOutput(folderCheck, file, {}, false); status != 0)
+            return status;
         db = std::make_unique<TJobDatabase>(prompts, host, settings);
         if (!db->OpenJobDatabase(QStringLiteral("Új adatbank 1"), omCreate))
             return Fail(db->LastOpenError());

@@ -1,12 +1,12 @@
 #include "app/ui/MainForm.h"
 
 #include "app/ActionEnabling.h"
-#include "app/ChildWindowInfo.h"
 #include "app/RecentFiles.h"
 #include "app/UniqueApplication.h"
 #include "app/VersionInfo.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/TransferCommands.h"
+#include "browser/ChildWindowInfo.h"
 #include "browser/ui/TChildForm.h"
 #include "common/AppError.h"
 #include "common/Prompts.h"
@@ -237,17 +237,29 @@ void TMainForm::UpdateActions() {
     if (child)
         state = ReadActiveChildState(*child);
     const ActionStates a = ComputeActionStates(child ? &state : nullptr, ChildWindows().size());
-    actions_.at(CommandId::EditHeader)->setEnabled(a.editHeader);
-    actions_.at(CommandId::DeleteHeader)->setEnabled(a.deleteHeader);
-    actions_.at(CommandId::HeadersReport)->setEnabled(a.headersReport);
-    actions_.at(CommandId::Graphic)->setEnabled(a.graphic);
-    actions_.at(CommandId::CompositeGraphics)->setEnabled(a.compositeGraphics);
-    actions_.at(CommandId::Reports)->setEnabled(a.reports);
-    actions_.at(CommandId::HideTree)->setEnabled(a.hideTree);
+    for (CommandId id : WindowDependentCommands())
+        actions_.at(id)->setEnabled(CommandEnabled(a, id));
     actions_.at(CommandId::HideTree)->setChecked(a.treeDown);
-    actions_.at(CommandId::SaveDatabase)->setEnabled(a.saveDatabase);
-    actions_.at(CommandId::SaveAs)->setEnabled(a.saveAs);
-    actions_.at(CommandId::AdressExport)->setEnabled(a.adressExport);
+}
+
+void TMainForm::ModifiedChanged(bool) { UpdateActions(); }
+
+void TMainForm::FillHeaderContextMenu(QMenu& menu) {
+    UpdateActions();
+    for (const ContextMenuItem& item : HeaderContextMenu()) {
+        if (item.items.empty()) {
+            menu.addAction(actions_.at(item.command));
+            continue;
+        }
+        QMenu* sub = menu.addMenu(Command(item.command).caption);
+        bool anyEnabled = false;
+        for (CommandId id : item.items) {
+            QAction* action = actions_.at(id);
+            sub->addAction(action);
+            anyEnabled = anyEnabled || action->isEnabled();
+        }
+        sub->setEnabled(anyEnabled);
+    }
 }
 
 void TMainForm::AddRecentFile(const QString& fileName) { RecentFileList(settings_).Add(fileName); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Commands.h"
+#include "browser/ui/ChildFrame.h"
 #include "jobdb/JobDatabase.h"
 
 #include <QList>
@@ -23,8 +24,9 @@ class TUniqueApplication;
 
 // The program's frame window: an MDI frame whose child windows are the open job databases. It
 // owns every command, enables them from the state of the active child window, keeps the
-// recent-file list and shows the progress of long steps in its status bar.
-class TMainForm : public QMainWindow {
+// recent-file list and shows the progress of long steps in its status bar. It is the frame of
+// its job database windows: they reach it only through TChildFrame.
+class TMainForm : public QMainWindow, public TChildFrame {
     Q_OBJECT
 public:
     TMainForm(Prompts& prompts, SettingsStore& settings, QWidget* parent = nullptr);
@@ -41,15 +43,19 @@ public:
     QList<ChildWindowInfo*> ChildWindows() const;
     ChildWindowInfo* ActiveChild() const;
 
-    void UpdateActions();
-    void AddRecentFile(const QString& fileName);
-    void RefreshRecentMenu();
+    void UpdateActions() override;
+    void AddRecentFile(const QString& fileName) override;
+    void RefreshRecentMenu() override;
+    // The Save command follows the `Modified` flag of the active window.
+    void ModifiedChanged(bool modified) override;
+    // The entries of HeaderContextMenu() with the main window's commands.
+    void FillHeaderContextMenu(QMenu& menu) override;
     // Recent-file entries of the "&Adatok" menu as they stand, newest first.
     QList<QAction*> RecentFileActions() const { return recentActions_; }
 
-    void SetProgressMax(int max);
-    void SetProgressPosition(int position);
-    void StepProgress();
+    void SetProgressMax(int max) override;
+    void SetProgressPosition(int position) override;
+    void StepProgress() override;
     QProgressBar* ProgressBar() const { return progress_; }
 
     // The file handed over on the command line or by a later start, opened at the next idle

@@ -1,14 +1,12 @@
 #include "browser/ui/TChildForm.h"
 
-#include "app/Commands.h"
-#include "app/ui/MainForm.h"
+#include "browser/ui/ChildFrame.h"
 #include "browser/ui/HeadersDBGridEh.h"
 #include "browser/ui/SeriesTreePane.h"
 #include "common/Prompts.h"
 #include "common/WindowSettings.h"
 #include "common/ui/OverrideCursorGuard.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -39,8 +37,8 @@ private:
 };
 } // namespace
 
-TChildForm::TChildForm(TMainForm& mainForm, Prompts& prompts, SettingsStore& settings)
-    : mainForm_(mainForm), prompts_(prompts), db_(prompts, *this, settings) {
+TChildForm::TChildForm(TChildFrame& frame, Prompts& prompts, SettingsStore& settings)
+    : frame_(frame), prompts_(prompts), db_(prompts, *this, settings) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Horizontal, this);
@@ -149,7 +147,8 @@ void TChildForm::SetBusy(bool busy) {
     if (busy) {
         ++busyDepth_;
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        mainForm_.repaint();
+        // The frame around the window (the window itself when it stands alone) shows the cursor.
+        window()->repaint();
         repaint();
     } else if (busyDepth_ > 0) {
         --busyDepth_;
@@ -157,18 +156,14 @@ void TChildForm::SetBusy(bool busy) {
     }
 }
 
-void TChildForm::SetProgressMax(int max) { mainForm_.SetProgressMax(max); }
-void TChildForm::SetProgressPosition(int position) { mainForm_.SetProgressPosition(position); }
-void TChildForm::StepProgress() { mainForm_.StepProgress(); }
-void TChildForm::AddRecentFile(const QString& fileName) { mainForm_.AddRecentFile(fileName); }
-void TChildForm::RefreshRecentMenu() { mainForm_.RefreshRecentMenu(); }
-
-void TChildForm::ModifiedChanged(bool) {
-    // The Save command follows the active window's flag.
-    mainForm_.UpdateActions();
-}
-
-void TChildForm::UpdateActions() { mainForm_.UpdateActions(); }
+// The frame's part of what the file logic reports.
+void TChildForm::SetProgressMax(int max) { frame_.SetProgressMax(max); }
+void TChildForm::SetProgressPosition(int position) { frame_.SetProgressPosition(position); }
+void TChildForm::StepProgress() { frame_.StepProgress(); }
+void TChildForm::AddRecentFile(const QString& fileName) { frame_.AddRecentFile(fileName); }
+void TChildForm::RefreshRecentMenu() { frame_.RefreshRecentMenu(); }
+void TChildForm::ModifiedChanged(bool modified) { frame_.ModifiedChanged(modified); }
+void TChildForm::UpdateActions() { frame_.UpdateActions(); }
 
 void TChildForm::CaptionChanged(const QString& caption) { setWindowTitle(caption); }
 
@@ -183,7 +178,7 @@ void TChildForm::AfterHeaderQueryOpened() {
     const bool rows = HeaderRows();
     grid_->setEnabled(rows);
     grid_->SetCurrentRow(rows ? db_.HeadersQuery.RecNo() : -1);
-    mainForm_.UpdateActions();
+    frame_.UpdateActions();
 }
 
 void TChildForm::ReopenHeaders(const std::function<void()>& change) {
@@ -248,26 +243,19 @@ QString TChildForm::CurrentHeaderId() const {
 void TChildForm::HeadersDBGridEhCurrentRowChanged(int row) {
     if (row >= 0 && db_.HeadersQuery.Active())
         db_.HeadersQuery.MoveTo(row);
-    mainForm_.UpdateActions();
+    frame_.UpdateActions();
 }
 
 void TChildForm::HeadersDBGridEhMouseUp() {
     multiSelected_ = grid_->SelectedRows().size() > 1;
-    mainForm_.UpdateActions();
+    frame_.UpdateActions();
 }
 
 void TChildForm::HeadersDBGridEhContextMenu(const QPoint& pos) {
-    mainForm_.UpdateActions();
     QMenu menu(this);
-    menu.addAction(mainForm_.Action(CommandId::EditHeader));
-    menu.addAction(mainForm_.Action(CommandId::DeleteHeader));
-    QMenu* reports = menu.addMenu(Command(CommandId::Reports).caption);
-    for (CommandId id : {CommandId::HeadersReport, CommandId::Graphic, CommandId::CompositeGraphics})
-        reports->addAction(mainForm_.Action(id));
-    reports->setEnabled(mainForm_.Action(CommandId::Graphic)->isEnabled() ||
-                        mainForm_.Action(CommandId::CompositeGraphics)->isEnabled() ||
-                        mainForm_.Action(CommandId::HeadersReport)->isEnabled());
-    menu.exec(grid_->viewport()->mapToGlobal(pos));
+    frame_.FillHeaderContextMenu(menu);
+    if (!menu.isEmpty())
+        menu.exec(grid_->viewport()->mapToGlobal(pos));
 }
 
 void TChildForm::DeleteSelectedHeaders() {
@@ -277,7 +265,7 @@ void TChildForm::DeleteSelectedHeaders() {
     auto clearSelection = qScopeGuard([this] {
         grid_->clearSelection();
         multiSelected_ = false;
-        mainForm_.UpdateActions();
+        frame_.UpdateActions();
     });
     QList<int> rows = grid_->SelectedRows();
     if (rows.isEmpty()) {
@@ -298,13 +286,13 @@ void TChildForm::DeleteSelectedHeaders() {
     int deleted = 0;
     {
         SuspendUpdates suspended(grid_);
-        auto resetProgress = qScopeGuard([this] { mainForm_.SetProgressPosition(0); });
-        mainForm_.SetProgressMax(ids.size() - 1);
+        auto resetProgress = qScopeGuard([this] { frame_.SetProgressPosition(0); });
+        frame_.SetProgressMax(ids.size() - 1);
         try {
             DeleteHeaders(*db_.Command(), ids, [&](int i) {
                 db_.HeadersQuery.MoveTo(rows[i]);
                 deleted = i + 1;
-                mainForm_.SetProgressPosition(i);
+                frame_.SetProgressPosition(i);
             });
         } catch (const std::exception&) {
             // The series deleted before the failure are gone from the working copy: the window

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ChildWindowInfo.h"
+#include "browser/ChildWindowInfo.h"
 #include "browser/HeaderGrid.h"
 #include "browser/SeriesTree.h"
 #include "jobdb/JobDatabase.h"
@@ -9,18 +9,18 @@
 class Prompts;
 class QSplitter;
 class SettingsStore;
-class TMainForm;
+class TChildFrame;
 class THeadersDBGridEh;
 class TSeriesTreePane;
 
-// One open job database: an MDI child window of the main window. Its file state and file
-// operations are a TJobDatabase; the window shows them (caption, cursor, progress) and passes
-// them on to the main window. The left pane holds the grouping bar and the series tree, whose
-// selected node filters the header query; the right pane is the header grid over that query.
+// One open job database: an MDI child window of its frame (the main window). Its file state and
+// file operations are a TJobDatabase; the window shows them (caption, cursor, grid, tree) and
+// passes the rest (progress, recent files, command states) on to the frame. The left pane holds the grouping bar and
+// the series tree, whose selected node filters the header query; the right pane is the header grid over that query.
 class TChildForm : public QWidget, public ChildWindowInfo, public TJobDatabaseHost {
     Q_OBJECT
 public:
-    TChildForm(TMainForm& mainForm, Prompts& prompts, SettingsStore& settings);
+    TChildForm(TChildFrame& frame, Prompts& prompts, SettingsStore& settings);
     ~TChildForm() override;
 
     TJobDatabase& Database() { return db_; }
@@ -57,7 +57,7 @@ public:
     void RebuildTree(const QString& headerId) override;
 
     // Deletes the selected series (the current one when none is selected) after asking; the
-    // delete command of the main window and the grid's context menu call it. Failures propagate.
+    // frame's delete command calls it (also from the grid's context menu). Failures propagate.
     void DeleteSelectedHeaders();
 
     // The selection of a tree node: applies its filter to the header query.
@@ -93,7 +93,7 @@ private:
     void RestoreLayout();
     void SaveLayout();
 
-    TMainForm& mainForm_;
+    TChildFrame& frame_;
     Prompts& prompts_;
     SettingsStore* layoutSettings_ = nullptr; // where RestoreLayout and SaveLayout keep the sizes
     TJobDatabase db_;

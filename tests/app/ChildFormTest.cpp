@@ -201,6 +201,22 @@ TEST_F(ChildFormTest, ClosingAsksAndDiscardingKeepsTheWorkingCopyAside) {
     EXPECT_FALSE(Enabled(CommandId::SaveAs));
 }
 
+// The tree button hides and shows the tree pane of the active window and follows it.
+TEST_F(ChildFormTest, TreeButtonHidesAndShowsTheWindowsTreePane) {
+    form->Action(CommandId::CreateNew)->trigger();
+    ASSERT_EQ(Children().size(), 1);
+    TChildForm* child = Children().first();
+    form->show();
+    EXPECT_TRUE(child->TreeVisible());
+    EXPECT_TRUE(form->Action(CommandId::HideTree)->isChecked());
+    form->Action(CommandId::HideTree)->trigger();
+    EXPECT_FALSE(child->TreeVisible());
+    EXPECT_FALSE(form->Action(CommandId::HideTree)->isChecked());
+    form->Action(CommandId::HideTree)->trigger();
+    EXPECT_TRUE(child->TreeVisible());
+    EXPECT_TRUE(form->Action(CommandId::HideTree)->isChecked());
+}
+
 TEST_F(ChildFormTest, ExitWithUnsavedChangesCanBeCancelled) {
     form->Action(CommandId::CreateNew)->trigger();
     form->show();

@@ -1,8 +1,9 @@
 #pragma once
 #include <QString>
 
-// What the main window needs to know of a job database window to enable its commands, to build
-// the recent-file menu and to end the program. The job database window implements it.
+// What the frame window needs to know of a job database window to enable its commands, to build
+// the recent-file menu and to end the program. The job database window implements it; the frame
+// finds it on the widgets it holds.
 class ChildWindowInfo {
 public:
     virtual ~ChildWindowInfo() = default;
