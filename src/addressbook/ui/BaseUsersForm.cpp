@@ -55,24 +55,22 @@ TImportTargetView::TImportTargetView(QWidget* parent) : QTableView(parent) {
     setDragDropMode(QAbstractItemView::DropOnly);
 }
 
-bool TImportTargetView::Accepts(const QDropEvent* event) const { return source_ && event->source() == source_; }
-
 void TImportTargetView::dragEnterEvent(QDragEnterEvent* event) {
-    if (Accepts(event))
+    if (AcceptsDragFrom(event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void TImportTargetView::dragMoveEvent(QDragMoveEvent* event) {
-    if (Accepts(event))
+    if (AcceptsDragFrom(event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void TImportTargetView::dropEvent(QDropEvent* event) {
-    if (!Accepts(event)) {
+    if (!AcceptsDragFrom(event->source())) {
         event->ignore();
         return;
     }

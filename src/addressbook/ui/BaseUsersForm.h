@@ -20,6 +20,8 @@ class TImportTargetView : public QTableView {
 public:
     explicit TImportTargetView(QWidget* parent = nullptr);
     void SetSource(QTableView* source) { source_ = source; }
+    // A drag is accepted only when it comes from the source list.
+    bool AcceptsDragFrom(const QObject* source) const { return source_ && source == source_; }
 
 signals:
     void SourceRowsDropped();
@@ -30,7 +32,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    bool Accepts(const QDropEvent* event) const;
     QTableView* source_ = nullptr;
 };
 
