@@ -3,11 +3,12 @@
 // program's operation and, in the same iteration, the raw SQLite query of the same rows (prepare,
 // step, read every column) as the baseline; the counters give both in milliseconds and their
 // ratio. Aim: a keystroke in the picker answers within 50 ms.
+#include "BenchSupport.h"
+
 #include "addressbook/AddressBook.h"
 #include "addressbook/CustomerId.h"
 #include "addressbook/ui/AdressForm.h"
 #include "addressbook/ui/CustomerPicker.h"
-#include "common/Prompts.h"
 #include "jobdb/SqlDialect.h"
 
 #include <QApplication>
@@ -25,14 +26,6 @@
 
 namespace {
 constexpr int kAddresses = 20000;
-
-class SilentPrompts : public Prompts {
-public:
-    void ShowMessage(const QString&, Icon) override {}
-    Answer Ask(const QString&, Icon, Buttons) override { return Answer::Yes; }
-    std::optional<QString> AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> AskOpenFileName(const QString&) override { return {}; }
-};
 
 struct BigAddressBook {
     QTemporaryDir dir;
@@ -100,7 +93,7 @@ void Report(benchmark::State& state, double program, double raw, int runs) {
 // The window opens on the query in the order of its markers, and is drawn once.
 void BM_OpenAddressBookWindow(benchmark::State& state) {
     TAddressBook& book = *Book().book;
-    SilentPrompts prompts;
+    BenchPrompts prompts; // the window closes without a change: no question
     double program = 0, raw = 0;
     int runs = 0;
     for (auto _ : state) {

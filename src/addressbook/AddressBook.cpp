@@ -37,31 +37,7 @@ QString AddressOrderText(const TSortMarkers& markers) {
 }
 
 TSortMarkers ParseAddressOrder(const QString& text) {
-    TSortMarkers markers;
-    if (text.trimmed().isEmpty())
-        return InitialAddressMarkers();
-    const QStringList fields = AddressGridFields();
-    for (const QString& item : text.split(QLatin1Char(','))) {
-        const QStringList words = item.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        int column = -1;
-        for (int c = 0; !words.isEmpty() && c < fields.size(); ++c)
-            if (words[0].compare(fields[c], Qt::CaseInsensitive) == 0)
-                column = c;
-        bool descending = false;
-        bool ok = column >= 0 && words.size() <= 2;
-        if (ok && words.size() == 2) {
-            descending = words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-            ok = descending || words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0;
-        }
-        for (const TSortMarker& m : markers)
-            ok = ok && m.column != column;
-        if (!ok)
-            throw EAppError(QStringLiteral("invalid sort order \"%1\": give fields of name, street, PLZ, ort, each "
-                                           "once, optionally followed by DESC")
-                                .arg(item.trimmed()));
-        markers.push_back({column, descending});
-    }
-    return markers;
+    return text.trimmed().isEmpty() ? InitialAddressMarkers() : ParseSortMarkers(text, AddressGridFields());
 }
 
 QString TAddressBook::CreateStatement() {

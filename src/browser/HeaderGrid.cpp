@@ -10,10 +10,6 @@
 namespace {
 const QString kInitialOrder = QStringLiteral("order by head_date, name, street, PLZ");
 
-auto FindMarker(TSortMarkers& markers, int column) {
-    return std::find_if(markers.begin(), markers.end(), [column](const TSortMarker& m) { return m.column == column; });
-}
-
 // Closes the model's reset on every way out of a reopen.
 class ResetGuard {
 public:
@@ -78,25 +74,11 @@ TSortMarkers ClickSortMarker(const TSortMarkers& markers, int column, bool contr
 TSortMarkers ParseSortOrder(const QString& text) {
     if (text.trimmed().isEmpty())
         return InitialSortMarkers();
-    TSortMarkers markers;
-    for (const QString& item : text.split(QLatin1Char(','))) {
-        const QStringList words = item.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const int column = words.isEmpty() ? -1 : HeaderColumnIndex(words[0]);
-        bool descending = false;
-        bool ok = column >= 0 && HeaderGridColumns()[static_cast<size_t>(column)].sortable && words.size() <= 2;
-        if (ok && words.size() == 2) {
-            descending = words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-            ok = descending || words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0;
-        }
-        if (ok)
-            ok = FindMarker(markers, column) == markers.end();
-        if (!ok)
-            throw EAppError(QStringLiteral("invalid sort order \"%1\": give fields of project_number, head_date, "
-                                           "name, street, PLZ, ORT, each once, optionally followed by DESC")
-                                .arg(item.trimmed()));
-        markers.push_back({column, descending});
-    }
-    return markers;
+    // The sortable columns by their fields, in the order the message names them.
+    QStringList fields;
+    for (const THeaderColumn& column : HeaderGridColumns())
+        fields << (column.sortable ? QString::fromLatin1(column.field) : QString());
+    return ParseSortMarkers(text, fields);
 }
 
 int ResultPicture(const QVariant& resultId) {

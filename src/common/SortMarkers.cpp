@@ -1,5 +1,7 @@
 #include "common/SortMarkers.h"
 
+#include "common/AppError.h"
+
 #include <algorithm>
 
 TSortMarkers ToggleSortMarker(const TSortMarkers& markers, int column, bool control) {
@@ -28,4 +30,32 @@ QString SortOrderText(const TSortMarkers& markers, const QStringList& fields) {
             text += QStringLiteral(" DESC");
     }
     return text;
+}
+
+TSortMarkers ParseSortMarkers(const QString& text, const QStringList& fields) {
+    TSortMarkers markers;
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        const QStringList words = item.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        int column = -1;
+        for (int c = 0; !words.isEmpty() && c < fields.size(); ++c)
+            if (!fields[c].isEmpty() && words[0].compare(fields[c], Qt::CaseInsensitive) == 0)
+                column = c;
+        bool descending = false;
+        bool ok = column >= 0 && words.size() <= 2;
+        if (ok && words.size() == 2) {
+            descending = words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            ok = descending || words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0;
+        }
+        ok = ok && std::none_of(markers.begin(), markers.end(),
+                                [column](const TSortMarker& m) { return m.column == column; });
+        if (!ok) {
+            QStringList names = fields;
+            names.removeAll(QString());
+            throw EAppError(QStringLiteral("invalid sort order \"%1\": give fields of %2, each once, optionally "
+                                           "followed by DESC")
+                                .arg(item.trimmed(), names.join(QStringLiteral(", "))));
+        }
+        markers.push_back({column, descending});
+    }
+    return markers;
 }

@@ -25,3 +25,9 @@ TSortMarkers ToggleSortMarker(const TSortMarkers& markers, int column, bool cont
 // "order by " followed by the fields of positions 1 to 4 (`fields` holds the field of each
 // column), separated by ", ", each followed by " DESC" when its marker is descending.
 QString SortOrderText(const TSortMarkers& markers, const QStringList& fields);
+
+// Reads an order written as fields separated by commas, each optionally followed by "ASC" or
+// "DESC" ("head_date,name DESC"). `fields` holds the field of each column (compared without
+// regard to case), empty for a column that does not sort. Throws EAppError for another field,
+// or one given twice.
+TSortMarkers ParseSortMarkers(const QString& text, const QStringList& fields);
