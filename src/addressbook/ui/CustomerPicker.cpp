@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QTableView>
 #include <QToolButton>
@@ -63,8 +64,7 @@ TCustomerPicker::TCustomerPicker(TAddressBook& book, QWidget* parent) : QWidget(
             return;
         }
         completer_->setCompletionPrefix(QString());
-        completer_->complete(QRect(0, 0, DropDownWidth, edit_->height()));
-        popup_->resize(DropDownWidth, popup_->height() + popup_->horizontalHeader()->height());
+        ShowDropDown();
     });
     connect(completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this,
             [this](const QModelIndex& index) { Pick(index.data(TAddressListModel::UserIdRole).toString()); });
@@ -83,8 +83,17 @@ void TCustomerPicker::DropDownMatches() {
         popup_->hide();
         return;
     }
+    ShowDropDown();
+}
+
+void TCustomerPicker::ShowDropDown() {
     completer_->complete(QRect(0, 0, DropDownWidth, edit_->height()));
-    popup_->resize(DropDownWidth, popup_->height() + popup_->horizontalHeader()->height());
+    // Room for the titles, the rows shown (at most 20) and the scroll bar under them.
+    const int rows = std::min(DropDownRows, completer_->completionCount());
+    const int height = popup_->horizontalHeader()->sizeHint().height() +
+                       rows * popup_->verticalHeader()->defaultSectionSize() + 2 * popup_->frameWidth() +
+                       popup_->horizontalScrollBar()->sizeHint().height();
+    popup_->resize(DropDownWidth, height);
 }
 
 void TCustomerPicker::Refresh() { model_->Refresh(); }

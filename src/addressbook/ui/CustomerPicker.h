@@ -56,6 +56,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Opens the list under the text box, 500 pixels wide, as high as its rows need.
+    void ShowDropDown();
+
     TAddressBook& book_;
     TAddressListModel* model_ = nullptr;
     QLineEdit* edit_ = nullptr;
