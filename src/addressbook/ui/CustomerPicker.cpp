@@ -129,8 +129,12 @@ bool TCustomerPicker::eventFilter(QObject* watched, QEvent* event) {
         emit EscapePressed();
     if (watched == edit_ && event->type() == QEvent::FocusIn)
         emit Entered();
-    if (watched == edit_ && event->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !DroppedDown())
-        emit Left();
+    // Left: the focus went to another control of the window (not to the drop-down, nor away with
+    // the window, as when a message box opens over it).
+    if (watched == edit_ && event->type() == QEvent::FocusOut && !DroppedDown()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            emit Left();
+    }
     return QWidget::eventFilter(watched, event);
 }
