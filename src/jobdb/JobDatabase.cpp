@@ -19,8 +19,6 @@ namespace {
 const QString kBlocked = FileOps::InUseMessage();
 const QString kNotSaved = QStringLiteral("HIBA! Az adatbank nincs tárolva.");
 const QString kFileError = QStringLiteral("File ERROR");
-const QString kInvalid = QStringLiteral("HIBA! Érvénytelen adatforma.");
-const QString kFilter = QStringLiteral("Tamvik- Adatok (*.tvd)|*.tvd");
 
 // Hourglass and progress bar of an open; both are reset on every way out.
 class OpenProgress {
@@ -70,7 +68,7 @@ void CheckJobDatabase(DbConnection& connection) {
                                                       "lower(name) in ('users', 'headers', 'data', 'sysinfo')"))
                           .toInt();
     if (found != 4)
-        throw EAppError(kInvalid);
+        throw EAppError(TJobDatabase::InvalidDataMessage());
 }
 
 int RemoveStaleWorkingCopies(const SettingsStore& settings) {
@@ -131,6 +129,10 @@ void HoldJobDatabaseFile(FileOps::FileHold& hold, const QString& path) {
         throw EAppError(kBlocked);
     }
 }
+
+QString TJobDatabase::FileFilter() { return QStringLiteral("Tamvik- Adatok (*.tvd)|*.tvd"); }
+
+QString TJobDatabase::InvalidDataMessage() { return QStringLiteral("HIBA! Érvénytelen adatforma."); }
 
 bool TJobDatabase::IsDatabaseFree(const QString& path, Prompts& prompts) {
     FileOps::FileHold probe;
@@ -221,7 +223,7 @@ void TJobDatabase::OpenSteps(const QString& name, TOpenMode mode) {
             // The engine's "file is not a database" is the design's invalid data; other engine
             // failures (input/output errors) keep their own text.
             if ((e.code() & 0xff) == SQLITE_NOTADB)
-                throw EAppError(kInvalid);
+                throw EAppError(InvalidDataMessage());
             throw;
         }
         SetModified(false);
@@ -328,7 +330,7 @@ void TJobDatabase::SaveInPlace() {
 }
 
 void TJobDatabase::SaveAsFile() {
-    const std::optional<QString> chosen = prompts_.AskSaveFileName(fileName_, kFilter, QStringLiteral("tvd"));
+    const std::optional<QString> chosen = prompts_.AskSaveFileName(fileName_, FileFilter(), QStringLiteral("tvd"));
     if (!chosen || chosen->isEmpty()) {
         saveFailed_ = true;
         return;

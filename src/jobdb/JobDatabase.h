@@ -75,6 +75,11 @@ public:
     // a FIFO, device or folder, which are refused without waiting on them).
     static bool IsDatabaseFree(const QString& path, Prompts& prompts);
 
+    // The file dialogs' filter of job databases, "Tamvik- Adatok (*.tvd)|*.tvd".
+    static QString FileFilter();
+    // "HIBA! Érvénytelen adatforma.": a file that is no job database.
+    static QString InvalidDataMessage();
+
     // Takes (true) or releases (false) the exclusive hold on FileName; false when it cannot be
     // taken.
     bool HoldFile(bool hold);

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 namespace TransferJobDatabase {
-QString InvalidDataMessage() { return QString::fromUtf8("HIBA! Érvénytelen adatforma."); }
 
 bool IsJobDatabaseFile(const QString& path) {
     QTemporaryDir dir;

@@ -4,9 +4,6 @@
 #include <QString>
 
 namespace TransferJobDatabase {
-// "HIBA! Érvénytelen adatforma.": the file chosen under "&Megnyitás" is no job database.
-QString InvalidDataMessage();
-
 // True when the file at `path` reads as a job database: a database file holding the version
 // table and the tables a job database window opens. It tells a file that is no job database
 // apart from the other ways an open ends (a declined upgrade, a file another program holds),

@@ -10,6 +10,7 @@
 #include "device/sim/SimPort.h"
 #include "device/ui/XxForms.h"
 #include "jobdb/DbConnection.h"
+#include "jobdb/JobDatabase.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPrompts.h"
 #include "support/XxFormWait.h"
@@ -199,7 +200,7 @@ TEST_F(GetDataTest, OpenUnderGetDataReportsAFileThatIsNoJobDatabase) {
     DbConnection(otherDatabase).Execute(QStringLiteral("create table notes (text varchar)"));
     const QString jobDatabase = dir.filePath("job.tvd");
     ASSERT_EQ(QProcess::execute(QStringLiteral(TAMVIK_CLI_PATH), {"new", jobDatabase}), 0);
-    const QString invalid = TransferJobDatabase::InvalidDataMessage();
+    const QString invalid = TJobDatabase::InvalidDataMessage();
     const struct {
         const char* what;
         std::optional<QString> file;

@@ -49,6 +49,7 @@ CliRun RunCli(const QList<QByteArray>& args, const QByteArray& before = {}, cons
     shellArgs[1] = QString::fromUtf8(script);
     QProcess p;
     p.start("/bin/sh", shellArgs);
+    p.closeWriteChannel(); // commands that wait for the end of their input go on at once
     CliRun r;
     r.finished = p.waitForFinished(60'000);
     if (!r.finished) {

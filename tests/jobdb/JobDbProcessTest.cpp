@@ -230,6 +230,7 @@ TEST_F(OtherProcess, HoldNeverLapsesWhileAnotherProcessSaves) {
             done = done || QString::fromUtf8(saver.readLine()).trimmed() == last;
         done = done || saver.state() == QProcess::NotRunning;
     }
+    saver.closeWriteChannel(); // the saver holds the file until now
     ASSERT_TRUE(saver.waitForFinished(60'000));
     EXPECT_EQ(saver.exitCode(), 0) << saver.readAllStandardError().toStdString();
     EXPECT_EQ(gotIn, 0) << "of " << attempts << " attempts";

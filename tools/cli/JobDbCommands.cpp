@@ -1,7 +1,8 @@
 // tamvik-cli new, info, upgrade: job databases from the command line, through the same file
 // lifecycle as the program's windows (working copy, hold, atomic save). Two more subcommands
 // serve the end-to-end tests: test-hold keeps a modified job database open until it is killed
-// or its standard input ends; test-save-loop saves a job database again and again.
+// or its standard input ends; test-save-loop saves a job database again and again, then holds it until its standard
+// input ends.
 #include "CliCommand.h"
 #include "CliInterrupt.h"
 #include "CliJobDatabase.h"
@@ -178,6 +179,10 @@ int TestSaveLoop(const QStringList& args) {
         if (db->SaveFailed())
             return 1;
         std::cout << "saved " << i << std::endl;
+    }
+    // The file stays held until the caller closes standard input, so that a caller probing the
+    // hold can tell a lapse during the saves from the end of the loop.
+    for (std::string line; std::getline(std::cin, line);) {
     }
     db->TryClose();
     return 0;

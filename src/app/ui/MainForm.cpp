@@ -40,8 +40,6 @@ namespace {
 // Width of the box in which a recent-file entry shows its path.
 constexpr int kRecentPathWidth = 200;
 
-const QString kJobDatabaseFilter = QStringLiteral("Tamvik- Adatok (*.tvd)|*.tvd");
-
 QString OneDatabaseMessage() {
     return QString::fromUtf8("Figyelem! Mindig csak egy adat megnyitása \nlehetséges. Zárja be "
                              "az aktuális adatot.");
@@ -358,7 +356,7 @@ TChildForm* TMainForm::ActiveChildForm() const {
 }
 
 void TMainForm::ShowInvalidDataMessage() {
-    prompts_.ShowMessage(QString::fromUtf8("HIBA! Érvénytelen adatforma."), Prompts::Icon::Error);
+    prompts_.ShowMessage(TJobDatabase::InvalidDataMessage(), Prompts::Icon::Error);
 }
 
 void TMainForm::CreateNewActionExecute() {
@@ -373,7 +371,7 @@ void TMainForm::CreateNewActionExecute() {
 void TMainForm::OpenDatabaseActionExecute() {
     if (!CheckNoChildOpen())
         return;
-    const std::optional<QString> path = prompts_.AskOpenFileName(kJobDatabaseFilter);
+    const std::optional<QString> path = prompts_.AskOpenFileName(TJobDatabase::FileFilter());
     if (!path || path->isEmpty())
         return;
     if (!QFileInfo(*path).isFile() || !TJobDatabase::IsDatabaseFree(*path, prompts_))

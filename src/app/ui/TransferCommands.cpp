@@ -9,6 +9,7 @@
 #include "common/ui/OverrideCursorGuard.h"
 #include "device/ui/KXListe.h"
 #include "device/ui/XxForms.h"
+#include "jobdb/JobDatabase.h"
 #include "jobdb/StoreTransfer.h"
 #include "upload/TransferJobDatabase.h"
 #include "upload/ui/AfterCheckSysTime.h"
@@ -22,7 +23,6 @@
 #include <optional>
 
 namespace {
-const QString kJobDatabaseFilter = QStringLiteral("Tamvik- Adatok (*.tvd)|*.tvd");
 
 // Shows the list window only after the hourglass of the enumeration has gone.
 class TCursorReleasingChooser : public TDeviceChooser {
@@ -93,7 +93,7 @@ bool TTransferCommands::EnsureJobDatabase() {
 void TTransferCommands::OpenJobDatabase() {
     // The steps of the open command; a file that is no job database is reported here, because
     // the open command itself closes its window again without a message.
-    const std::optional<QString> path = prompts_.AskOpenFileName(kJobDatabaseFilter);
+    const std::optional<QString> path = prompts_.AskOpenFileName(TJobDatabase::FileFilter());
     if (!path || path->isEmpty() || !QFileInfo(*path).isFile() || !TJobDatabase::IsDatabaseFree(*path, prompts_))
         return;
     bool invalid = false;
@@ -103,7 +103,7 @@ void TTransferCommands::OpenJobDatabase() {
         invalid = true;
     }
     if (invalid)
-        prompts_.ShowMessage(TransferJobDatabase::InvalidDataMessage(), Prompts::Icon::Error);
+        prompts_.ShowMessage(TJobDatabase::InvalidDataMessage(), Prompts::Icon::Error);
 }
 
 void TTransferCommands::GetDataActionExecute() {
