@@ -221,6 +221,28 @@ TEST_F(EditHeaderTest, TypedNamesAndTheNotInListQuestion) {
     EXPECT_EQ(book->RowCount(), 1);
 }
 
+TEST_F(EditHeaderTest, TypingOpensTheDropDownOnTheMatchesAndEscapeRestoresTheName) {
+    auto form = Open(unknownSeries);
+    TCustomerPicker* picker = form->Picker();
+    picker->LineEdit()->clear();
+    QTest::keyClicks(picker->LineEdit(), QStringLiteral("na"));
+    ASSERT_TRUE(picker->DroppedDown());
+    EXPECT_EQ(picker->DropDown()->model()->rowCount(), 1);
+    EXPECT_EQ(picker->DropDown()->width(), TCustomerPicker::DropDownWidth);
+    EXPECT_EQ(picker->DropDown()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Utca"));
+    picker->DropDown()->hide();
+    EXPECT_TRUE(form->Changed()); // a closed drop-down counts as a change
+
+    // Escape with an empty text puts the customer's name back, selected. With the drop-down
+    // closed it is also the dialog's "&Kilépés", which asks first.
+    picker->LineEdit()->clear();
+    prompts.answers.push_back(Prompts::Answer::No);
+    QTest::keyClick(picker->LineEdit(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    QTRY_COMPARE(picker->Text(), QStringLiteral("Ismeretlen"));
+    EXPECT_TRUE(picker->LineEdit()->hasSelectedText());
+}
+
 TEST(AssignCustomerTest, RefusesAnIdNobodyHoldsAndCopiesFromTheAddressBook) {
     SeriesDb job;
     const qint64 series = job.AddSeries(kUnknownId, At(2024, 1, 1), QStringLiteral("P"));
