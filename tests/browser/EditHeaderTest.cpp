@@ -5,12 +5,14 @@
 
 #include "addressbook/AddressBook.h"
 #include "addressbook/CustomerId.h"
+#include "addressbook/ui/AddressEntryDialog.h"
 #include "addressbook/ui/CustomerPicker.h"
 #include "browser/HeaderEdit.h"
 #include "browser/ui/EditHeaderForm.h"
 #include "common/AppError.h"
 #include "common/SettingsStore.h"
 #include "jobdb/JobDatabase.h"
+#include "support/ModalDriver.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -241,6 +243,35 @@ TEST_F(EditHeaderTest, TypingOpensTheDropDownOnTheMatchesAndEscapeRestoresTheNam
     EXPECT_TRUE(form->isVisible());
     QTRY_COMPARE(picker->Text(), QStringLiteral("Ismeretlen"));
     EXPECT_TRUE(picker->LineEdit()->hasSelectedText());
+}
+
+// Yes to the question: the name goes into the address book through the entry dialog, is stored at
+// once, and becomes the picked customer, copied into the job database.
+TEST_F(EditHeaderTest, NewNameEnteredIntoTheAddressBookBecomesTheCustomer) {
+    auto form = Open(unknownSeries);
+    form->Picker()->SetText(QStringLiteral("Fekete Péter"));
+    prompts.answers.push_back(Prompts::Answer::Yes);
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("addressbookdialogForm"), [](QWidget* w) {
+        auto* dialog = static_cast<TaddressbookdialogForm*>(w);
+        EXPECT_EQ(dialog->Edit(QStringLiteral("name"))->text(), QStringLiteral("Fekete Péter"));
+        dialog->Edit(QStringLiteral("ort"))->setText(QStringLiteral("Sopron"));
+        dialog->accept();
+    });
+    form->PickerLeft();
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(book->RowCount(), 3);
+    const QString id = form->Picker()->Key();
+    EXPECT_TRUE(IsGuidText(id));
+    EXPECT_EQ(form->Edit().UserId.toString(), id);
+    EXPECT_EQ(
+        db->Connection()->SelectValue(QStringLiteral("select ort from users where user_id=:u"), {{"u", id}}).toString(),
+        QStringLiteral("Sopron"));
+    // Stored in the address book whatever becomes of the header edit.
+    prompts.answers.push_back(Prompts::Answer::Yes);
+    form->reject();
+    DbConnection other(book->Connection().Path());
+    EXPECT_EQ(other.SelectValue(QStringLiteral("select count(*) from users")).toInt(), 3);
 }
 
 TEST(AssignCustomerTest, RefusesAnIdNobodyHoldsAndCopiesFromTheAddressBook) {
