@@ -28,7 +28,6 @@ ActionStates ComputeActionStates(const ActiveChildState* active, int childCount)
     a.graphic = rows && active->mode != QLatin1String("6") && active->mode != QLatin1String("7") &&
                 active->kind != 19 && active->kind != 40 && !multi;
     a.compositeGraphics = rows && !multi;
-    a.reports = a.graphic || a.compositeGraphics;
     a.treeDown = a.hideTree && active->treeVisible;
     a.saveDatabase = active->modified;
     a.saveAs = true;
@@ -38,9 +37,9 @@ ActionStates ComputeActionStates(const ActiveChildState* active, int childCount)
 
 const std::vector<CommandId>& WindowDependentCommands() {
     using C = CommandId;
-    static const std::vector<CommandId> ids = {
-        C::EditHeader, C::DeleteHeader, C::HeadersReport, C::Graphic, C::CompositeGraphics,
-        C::Reports,    C::HideTree,     C::SaveDatabase,  C::SaveAs,  C::AdressExport};
+    static const std::vector<CommandId> ids = {C::EditHeader,        C::DeleteHeader, C::HeadersReport, C::Graphic,
+                                               C::CompositeGraphics, C::HideTree,     C::SaveDatabase,  C::SaveAs,
+                                               C::AdressExport};
     return ids;
 }
 
@@ -51,7 +50,6 @@ bool CommandEnabled(const ActionStates& states, CommandId id) {
     case CommandId::HeadersReport: return states.headersReport;
     case CommandId::Graphic: return states.graphic;
     case CommandId::CompositeGraphics: return states.compositeGraphics;
-    case CommandId::Reports: return states.reports;
     case CommandId::HideTree: return states.hideTree;
     case CommandId::SaveDatabase: return states.saveDatabase;
     case CommandId::SaveAs: return states.saveAs;

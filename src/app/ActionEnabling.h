@@ -20,14 +20,14 @@ struct ActiveChildState {
 ActiveChildState ReadActiveChildState(const ChildWindowInfo& child);
 
 // Enabled states of the commands that depend on the job database windows; every other command
-// is always enabled.
+// is always enabled. The head of the report menu is always enabled too: it opens its submenu and
+// does nothing itself, so it never greys the overview and the options with it.
 struct ActionStates {
     bool editHeader = false;
     bool deleteHeader = false;
     bool headersReport = false;
     bool graphic = false;
     bool compositeGraphics = false;
-    bool reports = false;
     bool hideTree = false;
     bool treeDown = false; // the tree button is shown down
     bool saveDatabase = false;

@@ -54,7 +54,8 @@ struct MenuItem {
 struct MenuInfo {
     QString title;
     std::vector<MenuItem> items;
-    // The command whose enabled state the menu title follows, if any.
+    // The command that names the menu's title, if any: a submenu head that does nothing itself
+    // and stays enabled, so each entry of the menu follows only its own command.
     std::optional<CommandId> head = std::nullopt;
 };
 

@@ -1,5 +1,6 @@
 #include "reports/ReportOptions.h"
 
+#include "common/AppError.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
 
@@ -21,8 +22,15 @@ QString Cut(const QString& s) { return s.left(ReportOptionKeys::MaxLength); }
 TReportOptions LoadReportOptions(const QString& iniFile) {
     using namespace ReportOptionKeys;
     TIniFile ini(iniFile);
-    if (!ini.Exists())
-        ini.WriteStrings(Section(), {{Text1(), kDefaultText1}, {Text2(), kDefaultText2}, {Tester(), kDefaultTester}});
+    if (!ini.Exists()) {
+        // A folder that cannot take the file leaves the defaults, read below; the program and
+        // its reports go on with them.
+        try {
+            ini.WriteStrings(Section(),
+                             {{Text1(), kDefaultText1}, {Text2(), kDefaultText2}, {Tester(), kDefaultTester}});
+        } catch (const EAppError&) {
+        }
+    }
     TReportOptions o;
     o.Text1 = Cut(ini.ReadString(Section(), Text1(), kDefaultText1));
     o.Text2 = Cut(ini.ReadString(Section(), Text2(), kDefaultText2));

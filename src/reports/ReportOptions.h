@@ -19,7 +19,7 @@ QString Tester();  // "Vizsgáló személy"
 
 // Reads the three texts, each cut to its first 24 characters, a missing key giving its default
 // ("Zusatztext 1", "Zusatztext 2", "Sampelo"). When there is no INI file, one is created with
-// the three defaults first.
+// the three defaults first; when it cannot be created, the defaults are read all the same.
 TReportOptions LoadReportOptions(const QString& iniFile);
 TReportOptions LoadReportOptions(); // Paths::IniFile()
 // Writes the three texts (cut to 24 characters); other keys of the file stay.

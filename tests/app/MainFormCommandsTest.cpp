@@ -170,7 +170,6 @@ ActionStates Enabled(bool edit, bool del, bool overview, bool graphic, bool comp
     a.headersReport = overview;
     a.graphic = graphic;
     a.compositeGraphics = composite;
-    a.reports = graphic || composite;
     a.hideTree = true;
     a.treeDown = true;
     a.saveDatabase = save;
@@ -232,16 +231,15 @@ TEST_P(EnablingTable, MainWindowCommandsFollowTheActiveWindow) {
     EXPECT_EQ(form.Action(CommandId::HeadersReport)->isEnabled(), e.headersReport);
     EXPECT_EQ(form.Action(CommandId::Graphic)->isEnabled(), e.graphic);
     EXPECT_EQ(form.Action(CommandId::CompositeGraphics)->isEnabled(), e.compositeGraphics);
-    EXPECT_EQ(form.Action(CommandId::Reports)->isEnabled(), e.reports);
     EXPECT_EQ(form.Action(CommandId::HideTree)->isEnabled(), e.hideTree);
     EXPECT_EQ(form.Action(CommandId::HideTree)->isChecked(), e.treeDown);
     EXPECT_EQ(form.Action(CommandId::SaveDatabase)->isEnabled(), e.saveDatabase);
     EXPECT_EQ(form.Action(CommandId::SaveAs)->isEnabled(), e.saveAs);
     EXPECT_EQ(form.Action(CommandId::AdressExport)->isEnabled(), e.adressExport);
     // The rest are always enabled.
-    for (CommandId id :
-         {CommandId::CreateNew, CommandId::OpenDatabase, CommandId::GetData, CommandId::Ident, CommandId::Options,
-          CommandId::EditAdress, CommandId::Help, CommandId::Contexthilfe, CommandId::About, CommandId::Exit}) {
+    for (CommandId id : {CommandId::CreateNew, CommandId::OpenDatabase, CommandId::GetData, CommandId::Ident,
+                         CommandId::Reports, CommandId::Options, CommandId::EditAdress, CommandId::Help,
+                         CommandId::Contexthilfe, CommandId::About, CommandId::Exit}) {
         EXPECT_TRUE(form.Action(id)->isEnabled());
     }
 }
@@ -253,6 +251,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnablingTable, ::testing::ValuesIn(kEnablingCase
             ch = '_';
     return n.toStdString();
 });
+
+// The report menu's head opens the menu whatever is selected: with two series selected the
+// graphic commands are off, and the overview and the options are still reachable.
+TEST_F(MainFormTest, ReportMenuStaysOpenWithTwoSeriesSelected) {
+    QMenu* reports = Menu(U("&Jegyzokönyv"));
+    ASSERT_NE(reports, nullptr);
+    EXPECT_TRUE(reports->menuAction()->isEnabled()); // no job database window at all
+    EXPECT_TRUE(form.Action(CommandId::Options)->isEnabled());
+
+    FakeChildWindow* child = AddChild();
+    child->rows = true;
+    child->mode = "1";
+    child->kind = 3;
+    child->multi = true;
+    form.UpdateActions();
+    EXPECT_TRUE(reports->menuAction()->isEnabled());
+    QStringList enabled;
+    for (const QAction* a : reports->actions())
+        if (!a->isSeparator() && a->isEnabled())
+            enabled << a->text();
+    EXPECT_EQ(enabled, (QStringList{U("&Teljes áttekintés..."), U("&Kisegíto információk...")}));
+}
 
 TEST_F(MainFormTest, TreeButtonTogglesTheActiveWindowsTreeAndFollowsIt) {
     FakeChildWindow* child = AddChild();
@@ -266,7 +286,7 @@ TEST_F(MainFormTest, TreeButtonTogglesTheActiveWindowsTreeAndFollowsIt) {
 }
 
 // The context menu of a window's header grid holds the main window's own commands; the report
-// submenu is enabled while one of its commands is, even when the report menu is not.
+// submenu is enabled while one of its commands is.
 TEST_F(MainFormTest, HeaderContextMenuHoldsTheCommandsWithAReportSubmenu) {
     FakeChildWindow* child = AddChild();
     child->rows = true;
@@ -287,7 +307,6 @@ TEST_F(MainFormTest, HeaderContextMenuHoldsTheCommandsWithAReportSubmenu) {
     EXPECT_EQ(reports->actions(),
               (QList<QAction*>{form.Action(CommandId::HeadersReport), form.Action(CommandId::Graphic),
                                form.Action(CommandId::CompositeGraphics)}));
-    EXPECT_FALSE(form.Action(CommandId::Reports)->isEnabled());
     EXPECT_TRUE(reports->isEnabled()); // the overview is possible
 
     // Without rows every entry of the submenu is disabled, and so is the submenu.

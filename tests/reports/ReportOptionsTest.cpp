@@ -1,4 +1,5 @@
 #include "reports/ReportOptions.h"
+#include "common/AppError.h"
 #include "common/IniFile.h"
 #include "common/Win1250.h"
 #include "support/QtPrinters.h"
@@ -33,6 +34,20 @@ TEST_F(ReportOptionsTest, MissingFileIsCreatedWithTheDefaults) {
     // UTF-8, the accented key as it is written.
     EXPECT_EQ(Bytes(), QByteArray("[Ident]\nText1=Zusatztext 1\nText2=Zusatztext 2\n") +
                            QString("Vizsgáló személy=Sampelo\n").toUtf8());
+}
+
+// A config folder that cannot take the file does not stop the program (which reads the options
+// at its start) nor a report: the defaults are read.
+TEST_F(ReportOptionsTest, FileThatCannotBeCreatedGivesTheDefaults) {
+    const QString blocker = dir.path() + "/config";
+    QFile(blocker).open(QIODevice::WriteOnly); // a file where the folder should be
+    const QString unreachable = blocker + "/Tamvik.INI";
+    TReportOptions o;
+    EXPECT_NO_THROW(o = LoadReportOptions(unreachable));
+    EXPECT_EQ(o.Text1, "Zusatztext 1");
+    EXPECT_EQ(o.Text2, "Zusatztext 2");
+    EXPECT_EQ(o.pruffer, "Sampelo");
+    EXPECT_THROW(SaveReportOptions(o, unreachable), EAppError); // a save still says it failed
 }
 
 TEST_F(ReportOptionsTest, MissingKeyGivesItsDefaultWithoutWriting) {

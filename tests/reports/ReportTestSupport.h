@@ -4,6 +4,7 @@
 #include "reports/ReportEngine/PreparedReport.h"
 #include "support/ScriptedPrompts.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -111,4 +112,14 @@ inline QStringList AllTexts(const TPreparedReport& report) {
     for (const auto& p : report.pages)
         out << PageTexts(p);
     return out;
+}
+
+// Pages of a PDF file; -1 when it cannot be read.
+inline int PdfPages(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    return static_cast<int>(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "));
 }

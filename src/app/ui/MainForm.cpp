@@ -12,10 +12,13 @@
 #include "browser/ChildWindowInfo.h"
 #include "browser/ui/TChildForm.h"
 #include "common/AppError.h"
+#include "common/Paths.h"
 #include "common/Prompts.h"
 #include "common/SettingsStore.h"
 #include "common/WindowSettings.h"
 #include "device/ui/XxForms.h"
+#include "reports/ui/HeadersReportForm.h"
+#include "reports/ui/OptionsForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,6 +62,7 @@ TMainForm::TMainForm(Prompts& prompts, SettingsStore& settings, QWidget* parent)
     connect(mdi_, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateActions);
 
     transfer_ = new TTransferCommands(*this, prompts_);
+    optionsForm_ = new TOptionsForm(prompts_, Paths::IniFile(), this);
     CreateActions();
     CreateMenus();
     CreateToolBar();
@@ -140,6 +144,8 @@ void TMainForm::CreateActions() {
     connect(actions_.at(CommandId::EditHeader), &QAction::triggered, this, &TMainForm::EditHeaderActionExecute);
     connect(actions_.at(CommandId::EditAdress), &QAction::triggered, this, &TMainForm::EditAdressActionExecute);
     connect(actions_.at(CommandId::AdressExport), &QAction::triggered, this, &TMainForm::AdressExportActionExecute);
+    connect(actions_.at(CommandId::HeadersReport), &QAction::triggered, this, &TMainForm::HeadersReportActionExecute);
+    connect(actions_.at(CommandId::Options), &QAction::triggered, this, &TMainForm::OptionsActionExecute);
     connect(actions_.at(CommandId::About), &QAction::triggered, this, &TMainForm::AboutActionExecute);
     connect(actions_.at(CommandId::GetData), &QAction::triggered, transfer_, &TTransferCommands::GetDataActionExecute);
     connect(actions_.at(CommandId::Ident), &QAction::triggered, transfer_, &TTransferCommands::IdentActionExecute);
@@ -428,6 +434,12 @@ void TMainForm::AdressExportActionExecute() {
         prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
     }
 }
+
+void TMainForm::HeadersReportActionExecute() {
+    RunOnActiveDatabase([this](TChildForm& child) { ShowOverviewReport(child, prompts_); });
+}
+
+void TMainForm::OptionsActionExecute() { optionsForm_->exec(); }
 
 void TMainForm::RunOnActiveDatabase(const std::function<void(TChildForm&)>& command) {
     if (TChildForm* child = ActiveChildForm()) {

@@ -21,6 +21,7 @@ class QProgressBar;
 class SettingsStore;
 class TAddressBook;
 class TChildForm;
+class TOptionsForm;
 class TTransferCommands;
 class TUniqueApplication;
 
@@ -89,6 +90,9 @@ public:
 
     // The commands that talk to the instrument, with their progress window and dialogs.
     TTransferCommands& Transfer() const { return *transfer_; }
+    // The report options dialog, made with the main window and kept for the whole run; the
+    // reports print its fields.
+    TOptionsForm& OptionsForm() const { return *optionsForm_; }
 
 signals:
     // The restore of leftover working copies after the first showing has run.
@@ -125,6 +129,8 @@ private:
     void EditAdressActionExecute();
     // The import of the active job database's customers into the address book.
     void AdressExportActionExecute();
+    void HeadersReportActionExecute();
+    void OptionsActionExecute();
     void RecentFileClick(const QString& path);
     void ShowInvalidDataMessage();
     void HideTreeActionExecute();
@@ -135,6 +141,7 @@ private:
     std::unique_ptr<TAddressBook> addressBook_;
     QMdiArea* mdi_ = nullptr;
     TTransferCommands* transfer_ = nullptr;
+    TOptionsForm* optionsForm_ = nullptr;
     std::map<CommandId, QAction*> actions_;
     QMenu* fileMenu_ = nullptr;
     QMenu* windowMenu_ = nullptr;

@@ -7,6 +7,7 @@
 #include "common/Prompts.h"
 #include "common/WindowSettings.h"
 #include "common/ui/OverrideCursorGuard.h"
+#include "common/ui/SuspendUpdates.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,21 +22,6 @@ namespace {
 constexpr int kTreeInitialWidth = 161;
 constexpr int kTreeMinWidth = 100;
 constexpr int kTreeMaxWidth = 300;
-
-// Display updates of a widget are suspended for the lifetime of the object.
-class SuspendUpdates {
-public:
-    explicit SuspendUpdates(QWidget* widget) : widget_(widget), was_(widget->updatesEnabled()) {
-        widget_->setUpdatesEnabled(false);
-    }
-    ~SuspendUpdates() { widget_->setUpdatesEnabled(was_); }
-    SuspendUpdates(const SuspendUpdates&) = delete;
-    SuspendUpdates& operator=(const SuspendUpdates&) = delete;
-
-private:
-    QWidget* widget_;
-    bool was_;
-};
 } // namespace
 
 TChildForm::TChildForm(TChildFrame& frame, Prompts& prompts, SettingsStore& settings)

@@ -1,0 +1,54 @@
+#include "reports/ui/HeadersReportForm.h"
+
+#include "browser/ui/HeadersDBGridEh.h"
+#include "browser/ui/TChildForm.h"
+#include "common/ui/OverrideCursorGuard.h"
+#include "common/ui/SuspendUpdates.h"
+#include "reports/OverviewReport.h"
+#include "reports/ReportEngine/ReportVariables.h"
+#include "reports/ui/ReportPreview.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kWidth = 618;
+constexpr int kHeight = 428;
+} // namespace
+
+THeadersReportForm::THeadersReportForm(Prompts& prompts, QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("HeadersReportForm"));
+    setWindowTitle(QStringLiteral("Összes jegyzokönyv áttekintése"));
+    setMinimumSize(600, 400);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    preview_ = new TReportPreview(prompts, this);
+    layout->addWidget(preview_, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("&Bezárás"), this);
+    close->setObjectName(QStringLiteral("CloseButton"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(close);
+    layout->addLayout(row);
+    resize(kWidth, kHeight);
+    // Centred on the main window.
+    if (QWidget* main = owner ? owner->window() : nullptr)
+        move(main->frameGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
+    preview_->setFocus();
+}
+
+void ShowOverviewReport(TChildForm& child, Prompts& prompts) {
+    // The grid shows nothing of the build's walk over the query until the overview has closed.
+    SuspendUpdates frozen(child.Grid());
+    THeadersReportForm form(prompts, &child);
+    {
+        OverrideCursorGuard cursor;
+        TJobDatabase& db = child.Database();
+        form.Preview()->SetReport(
+            BuildOverviewReport(db.HeadersQuery, db.ResultsQuery, db.PrufParamsQuery, TReportVariables::Instance()));
+    }
+    form.exec();
+}
