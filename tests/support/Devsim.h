@@ -46,6 +46,8 @@ public:
         return QJsonDocument::fromJson(process_.readAllStandardOutput().trimmed()).object();
     }
 
+    qint64 ProcessId() const { return process_.processId(); }
+
     QString Entry;
 
 private:
