@@ -223,13 +223,16 @@ TEST_F(OtherProcess, HoldNeverLapsesWhileAnotherProcessSaves) {
     for (bool done = false; !done;) {
         FileOps::FileHold probe;
         ++attempts;
-        if (probe.Acquire(file))
-            ++gotIn;
+        const bool in = probe.Acquire(file);
         probe.Release();
         saver.waitForReadyRead(0);
         while (saver.canReadLine())
             done = done || QString::fromUtf8(saver.readLine()).trimmed() == last;
         done = done || saver.state() == QProcess::NotRunning;
+        // After its last save the saver closes the file and lets it go: a probe that may have come
+        // after that, because the last line was read only after it, does not count.
+        if (in && !done)
+            ++gotIn;
     }
     ASSERT_TRUE(saver.waitForFinished(60'000));
     EXPECT_EQ(saver.exitCode(), 0) << saver.readAllStandardError().toStdString();
