@@ -2,9 +2,9 @@
 // on a pseudo-terminal (tamvik-devsim), the program reaches it through TAMVIK_SERIAL_PORTS.
 #include "device/PortSerial.h"
 #include "device/XxThreads.h"
-#include "support/XxStatusPrinters.h"
 #include "support/ChildProcess.h"
 #include "support/Devsim.h"
+#include "support/XxStatusPrinters.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -262,7 +262,7 @@ TEST_F(ReceiveCommand, NoInstrumentLeavesTheFilesAsTheyWere) {
 }
 
 TEST_F(ReceiveCommand, NewFileInAMissingFolderIsRefusedBeforeTheTransfer) {
-    Instrument instrument(Scenario(false), {"--fast"});
+    TDevsim instrument(Scenario(false), {"--fast"});
     const QString fresh = dir.filePath("nincs/uj.tvd");
     const CliRun r = RunCli({"receive", fresh, "--new"}, instrument.Env());
     EXPECT_EQ(r.exitCode, 1);
