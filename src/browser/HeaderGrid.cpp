@@ -10,10 +10,6 @@
 namespace {
 const QString kInitialOrder = QStringLiteral("order by head_date, name, street, PLZ");
 
-auto FindMarker(TSortMarkers& markers, int column) {
-    return std::find_if(markers.begin(), markers.end(), [column](const TSortMarker& m) { return m.column == column; });
-}
-
 // Closes the model's reset on every way out of a reopen.
 class ResetGuard {
 public:
@@ -62,59 +58,27 @@ QString InitialOrderText() { return kInitialOrder; }
 QString OrderText(const TSortMarkers& markers) {
     if (markers.empty())
         return kInitialOrder;
-    QString text = QStringLiteral("order by ");
-    const auto& columns = HeaderGridColumns();
-    for (size_t p = 0; p < markers.size() && p < MaxSortPositions; ++p) {
-        if (p > 0)
-            text += QStringLiteral(", ");
-        text += QLatin1String(columns.at(static_cast<size_t>(markers[p].column)).field);
-        if (markers[p].descending)
-            text += QStringLiteral(" DESC");
-    }
-    return text;
+    QStringList fields;
+    for (const THeaderColumn& column : HeaderGridColumns())
+        fields << QLatin1String(column.field);
+    return SortOrderText(markers, fields);
 }
 
 TSortMarkers ClickSortMarker(const TSortMarkers& markers, int column, bool control) {
     const auto& columns = HeaderGridColumns();
     if (column < 0 || column >= static_cast<int>(columns.size()) || !columns[static_cast<size_t>(column)].sortable)
         return markers;
-    TSortMarkers result = markers;
-    auto it = FindMarker(result, column);
-    if (!control) {
-        const bool descending = it != result.end() && !it->descending;
-        return {{column, descending}};
-    }
-    if (it == result.end())
-        result.push_back({column, false});
-    else if (!it->descending)
-        it->descending = true;
-    else
-        result.erase(it);
-    return result;
+    return ToggleSortMarker(markers, column, control);
 }
 
 TSortMarkers ParseSortOrder(const QString& text) {
     if (text.trimmed().isEmpty())
         return InitialSortMarkers();
-    TSortMarkers markers;
-    for (const QString& item : text.split(QLatin1Char(','))) {
-        const QStringList words = item.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const int column = words.isEmpty() ? -1 : HeaderColumnIndex(words[0]);
-        bool descending = false;
-        bool ok = column >= 0 && HeaderGridColumns()[static_cast<size_t>(column)].sortable && words.size() <= 2;
-        if (ok && words.size() == 2) {
-            descending = words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-            ok = descending || words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0;
-        }
-        if (ok)
-            ok = FindMarker(markers, column) == markers.end();
-        if (!ok)
-            throw EAppError(QStringLiteral("invalid sort order \"%1\": give fields of project_number, head_date, "
-                                           "name, street, PLZ, ORT, each once, optionally followed by DESC")
-                                .arg(item.trimmed()));
-        markers.push_back({column, descending});
-    }
-    return markers;
+    // The sortable columns by their fields, in the order the message names them.
+    QStringList fields;
+    for (const THeaderColumn& column : HeaderGridColumns())
+        fields << (column.sortable ? QString::fromLatin1(column.field) : QString());
+    return ParseSortMarkers(text, fields);
 }
 
 int ResultPicture(const QVariant& resultId) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/SortMarkers.h"
 #include "jobdb/DbQuery.h"
 
 #include <QAbstractTableModel>
@@ -26,17 +27,6 @@ const std::vector<THeaderColumn>& HeaderGridColumns();
 // Column index of a field name (without regard to case), -1 when the grid has no such column.
 int HeaderColumnIndex(const QString& field);
 
-// Sort markers of the grid, in the order of their positions (the first element is position 1).
-struct TSortMarker {
-    int column;
-    bool descending = false;
-    bool operator==(const TSortMarker&) const = default;
-};
-using TSortMarkers = std::vector<TSortMarker>;
-
-// Only the first four positions take part in the order.
-inline constexpr int MaxSortPositions = 4;
-
 // Markers of a new window: "Dátum", "Név", "Utca", "Irányítószám", "Helység", ascending.
 TSortMarkers InitialSortMarkers();
 // The initial order line of the header query.
@@ -45,10 +35,8 @@ QString InitialOrderText();
 // followed by " DESC" when descending. With no marker at all the initial order line is kept,
 // since "order by " alone is no statement.
 QString OrderText(const TSortMarkers& markers);
-// The markers after a click on the title of `column`. A plain click makes the column the only
-// sort column, turning its direction when it was sorted already; a control-click adds the
-// column at the next position, or turns an ascending marker to descending and removes a
-// descending one. Columns that do not sort leave the markers as they are.
+// The markers after a click on the title of `column` (ToggleSortMarker); columns that do not
+// sort leave the markers as they are.
 TSortMarkers ClickSortMarker(const TSortMarkers& markers, int column, bool control);
 // Reads an order written as fields separated by commas, each optionally followed by "ASC" or
 // "DESC" ("head_date,name DESC"). Empty text gives the initial markers. Throws EAppError for a

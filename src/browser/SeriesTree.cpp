@@ -1,5 +1,6 @@
 #include "browser/SeriesTree.h"
 
+#include "addressbook/CustomerId.h"
 #include "common/AppError.h"
 #include "common/DateTimeValue.h"
 #include "jobdb/JobDatabase.h"
@@ -7,7 +8,6 @@
 #include <algorithm>
 
 namespace {
-const QString kUnknownCustomerId = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
 
 // The pieces a grouping key contributes to the tree query and to the node filters.
 struct GroupKey {
@@ -182,7 +182,7 @@ TSeriesNode* TSeriesTree::Rebuild(const QString& headerId) {
     auto fresh = std::make_unique<TSeriesNode>();
     fresh->Text = QStringLiteral("Új adatok");
     fresh->Picture = tpNewData;
-    fresh->Filter = {QStringLiteral("and headers.user_id=:user_id"), QStringLiteral("user_id"), kUnknownCustomerId};
+    fresh->Filter = {QStringLiteral("and headers.user_id=:user_id"), QStringLiteral("user_id"), UnknownCustomerId};
     TSeriesNode* allNode = all.get();
     fresh->Row = 1;
     top_.push_back(std::move(all));

@@ -1,6 +1,7 @@
 #include "common/ThreadCall.h"
 
 #include "common/AppError.h"
+#include "common/SanitizerSync.h"
 
 #include <QThread>
 
@@ -12,16 +13,21 @@ void RunInThreadOf(QObject* context, const std::function<void()>& fn) {
         return;
     }
     std::exception_ptr failure;
+    // The blocking call orders this thread's work before fn, and fn before the return.
+    SanitizerRelease(&failure);
     const bool delivered = QMetaObject::invokeMethod(
         context,
         [&] {
+            SanitizerAcquire(&failure);
             try {
                 fn();
             } catch (...) {
                 failure = std::current_exception();
             }
+            SanitizerRelease(&failure);
         },
         Qt::BlockingQueuedConnection);
+    SanitizerAcquire(&failure);
     if (!delivered)
         throw EAppError(QStringLiteral("A felhasználói felület szála nem érheto el."));
     if (failure)

@@ -1,5 +1,7 @@
 #include "XxObserver.h"
 
+#include "common/SanitizerSync.h"
+
 #include <QThread>
 
 #include <chrono>
@@ -12,9 +14,19 @@ template <typename Fn> void TXxQueuedObserver::Deliver(Fn fn, bool wait) {
         fn();
         return;
     }
+    // The queued call orders this thread's work before the report is handled, and a waited-for
+    // report before the return.
+    SanitizerRelease(this);
+    const auto handle = [this, fn] {
+        SanitizerAcquire(this);
+        fn();
+        SanitizerRelease(this);
+    };
     // A report that cannot be delivered is dropped; the transfer pauses briefly and goes on.
-    if (!QMetaObject::invokeMethod(this, fn, wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection))
+    if (!QMetaObject::invokeMethod(this, handle, wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    else if (wait)
+        SanitizerAcquire(this);
 }
 
 void TXxQueuedObserver::SetState(TXxState state) {

@@ -9,6 +9,7 @@
 #include "common/Paths.h"
 #include "common/SettingsStore.h"
 #include "jobdb/FileOps.h"
+#include "support/QueuedCalls.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QAction>
@@ -306,7 +307,7 @@ TEST_F(ChildFormTest, HandedOverFileOpensBesideAnOpenOneOnceNoDialogIsOpen) {
     int childrenWhileModal = -1;
     QTimer::singleShot(0, &modal, [&] {
         form->SetPendingFileName(b);
-        QTest::qWait(100);
+        EXPECT_TRUE(RunQueuedCalls()); // the idle step it schedules has run
         childrenWhileModal = static_cast<int>(Children().size());
         modal.accept();
     });
@@ -323,7 +324,7 @@ TEST_F(ChildFormTest, HandedOverFileOpensBesideAnOpenOneOnceNoDialogIsOpen) {
     f.close();
     prompts.messages.clear();
     form->SetPendingFileName(junk);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PendingFileName().isEmpty(); }, 5000));
     Settle();
     EXPECT_EQ(Children().size(), 2);
     EXPECT_TRUE(form->PendingFileName().isEmpty());

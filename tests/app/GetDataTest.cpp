@@ -12,6 +12,7 @@
 #include "jobdb/DbConnection.h"
 #include "jobdb/JobDatabase.h"
 #include "support/ModalDriver.h"
+#include "support/QueuedCalls.h"
 #include "support/ScriptedPrompts.h"
 #include "support/XxFormWait.h"
 #include "upload/TransferJobDatabase.h"
@@ -170,8 +171,11 @@ TEST_F(GetDataTest, CommandEndsWithoutTransfer) {
             driver.Expect(dialog, ModalDriver::Click(button));
             expected << dialog;
         }
+        // The command's dialogs are modal: it has ended when trigger() returns. Whatever it left
+        // scheduled runs before the checks.
         form.Action(CommandId::GetData)->trigger();
-        QTest::qWait(30);
+        ASSERT_TRUE(RunQueuedCalls());
+        EXPECT_TRUE(driver.Done());
         EXPECT_EQ(driver.Seen, expected);
         EXPECT_TRUE(driver.Unexpected.isEmpty()) << driver.Unexpected.join(',').toStdString();
         EXPECT_EQ(prompts.messages, c.messages);
@@ -271,7 +275,7 @@ TEST_F(GetDataTest, IdentSendWithoutInstrumentShowsOnlyTheNotFoundBox) {
     form.Transfer().SetUnit(none);
     ModalDriver driver;
     form.Transfer().SendIdent({"a", "b", "c", "d"});
-    QTest::qWait(20);
+    ASSERT_TRUE(RunQueuedCalls());
     EXPECT_EQ(prompts.messages, QStringList{XxDevice::NotFoundMessage()});
     EXPECT_TRUE(driver.Seen.isEmpty());
     EXPECT_TRUE(driver.Unexpected.isEmpty());

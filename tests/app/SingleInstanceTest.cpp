@@ -5,6 +5,8 @@
 #include "app/ui/MainForm.h"
 #include "app/ui/ProgramStart.h"
 #include "common/SettingsStore.h"
+#include "support/ChildProcess.h"
+#include "support/QueuedCalls.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QApplication>
@@ -115,7 +117,7 @@ TEST(SingleInstance, StartWithoutASocketRunsTheProgramAndSaysWhy) {
     env.insert("TAMVIK_HOME", home.path());
     env.insert("TAMVIK_SPLASH_MS", "0");
     env.insert("XDG_RUNTIME_DIR", runtime);
-    QProcess program;
+    TChildProcess program;
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(TAMVIK_PROGRAM_PATH), {file});
     // The program runs with its window: the file of its command line is opened.
@@ -127,8 +129,6 @@ TEST(SingleInstance, StartWithoutASocketRunsTheProgramAndSaysWhy) {
     ASSERT_EQ(lines.size(), 1) << said.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Tamvik: no single-instance socket (") + runtime))
         << said.toStdString();
-    program.kill();
-    program.waitForFinished(20000);
 }
 
 TEST(SingleInstance, LaterStartOfTheProgramHandsOverItsFileExpandedAgainstItsFolder) {
@@ -138,7 +138,7 @@ TEST(SingleInstance, LaterStartOfTheProgramHandsOverItsFileExpandedAgainstItsFol
     QSignalSpy arrived(&running, &TUniqueApplication::MessageArrived);
 
     QTemporaryDir folder;
-    QProcess later;
+    TChildProcess later;
     later.setWorkingDirectory(folder.path());
     later.start(QStringLiteral(TAMVIK_PROGRAM_PATH), {QStringLiteral("munka/próba.tvd")});
     ASSERT_TRUE(later.waitForFinished(20000));
@@ -164,7 +164,7 @@ TEST(SingleInstance, RunningProgramOpensTheFileOfALaterStart) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TAMVIK_HOME", home.path());
     env.insert("TAMVIK_SPLASH_MS", "0");
-    QProcess running;
+    TChildProcess running;
     running.setProcessEnvironment(env);
     running.start(QStringLiteral(TAMVIK_PROGRAM_PATH), {});
     const QString server = TUniqueApplication::InstanceServerName(home.path());
@@ -176,7 +176,7 @@ TEST(SingleInstance, RunningProgramOpensTheFileOfALaterStart) {
         },
         20000));
 
-    QProcess later;
+    TChildProcess later;
     later.setProcessEnvironment(env);
     later.start(QStringLiteral(TAMVIK_PROGRAM_PATH), {file});
     ASSERT_TRUE(later.waitForFinished(20000));
@@ -186,8 +186,6 @@ TEST(SingleInstance, RunningProgramOpensTheFileOfALaterStart) {
     SettingsStore settings(home.filePath("Tamvik.conf"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return settings.HasValue(SettingsKeys::OpenedFiles, file); }, 20000));
     EXPECT_EQ(running.state(), QProcess::Running);
-    running.kill();
-    running.waitForFinished(20000);
 }
 
 TEST(ProgramStart, CommandLineFileIsExpandedAgainstTheStartFolder) {
@@ -229,8 +227,9 @@ TEST(HandOverIdle, NameWaitsWhileAModalDialogIsOpen) {
     QString pendingWhileModal;
     QTimer::singleShot(0, &modal, [&] {
         TUniqueApplication(name).HandOver("/data/handed.tvd");
-        // Let the message arrive and several idle moments pass with the dialog still open.
-        QTest::qWait(200);
+        // The message arrives and the idle step it schedules runs with the dialog still open.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.PendingFileName().isEmpty(); }, 5000));
+        EXPECT_TRUE(RunQueuedCalls());
         pendingWhileModal = form.PendingFileName();
         modal.accept();
     });

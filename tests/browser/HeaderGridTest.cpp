@@ -6,6 +6,7 @@
 #include "browser/HeaderGrid.h"
 #include "browser/SeriesTree.h"
 #include "jobdb/JobDatabase.h"
+#include "support/ChildProcess.h"
 
 #include <QProcess>
 
@@ -231,7 +232,7 @@ TEST_F(HeaderGridModelTest, CliTreeAndList) {
     db.AddSeries(kUnknownId, At(2011, 5, 1, 9), "B", 0, 17);
     db.Close();
     auto run = [&](const QStringList& args, int& status) {
-        QProcess p;
+        TChildProcess p;
         p.start(TAMVIK_CLI_PATH, args);
         EXPECT_TRUE(p.waitForFinished(30000));
         status = p.exitCode();

@@ -205,7 +205,8 @@ TEST_F(SeriesBrowserTest, TypingSearchesTheCurrentColumn) {
     grid->setCurrentIndex(child->GridModel()->index(0, HeaderColumnIndex("name")));
     QTest::keyClicks(grid, "B");
     EXPECT_EQ(child->CurrentHeaderId(), QString::number(b1));
-    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    // An empty search ends the typed one, as a pause longer than the typing interval would.
+    grid->keyboardSearch(QString());
     grid->setCurrentIndex(child->GridModel()->index(0, HeaderColumnIndex("project_number")));
     QTest::keyClicks(grid, "9");
     EXPECT_EQ(child->CurrentHeaderId(), QString::number(u1));

@@ -1,6 +1,7 @@
 #include "TransferSamples.h"
 
 #include "device/TransferImage.h"
+#include "support/ChildProcess.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,7 +18,7 @@ struct CliRun {
 };
 
 CliRun RunCli(const QStringList& args) {
-    QProcess p;
+    TChildProcess p;
     p.start(QStringLiteral(TAMVIK_CLI_PATH), args);
     CliRun r;
     if (!p.waitForFinished(60000))

@@ -2,6 +2,8 @@
 // on a pseudo-terminal (tamvik-devsim), the program reaches it through TAMVIK_SERIAL_PORTS.
 #include "device/PortSerial.h"
 #include "device/XxThreads.h"
+#include "support/ChildProcess.h"
+#include "support/Devsim.h"
 #include "support/XxStatusPrinters.h"
 
 #include <QDir>
@@ -25,7 +27,7 @@ struct TCliRun {
 };
 
 TCliRun RunCli(const QString& ports, const QStringList& args) {
-    QProcess cli;
+    TChildProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TAMVIK_SERIAL_PORTS", ports);
     cli.setProcessEnvironment(env);
@@ -54,44 +56,10 @@ const char* const Scenario = R"({
   ]
 })";
 
-// One run of tamvik-devsim: started with the given options, it announces its port entry.
-class TDevsim {
-public:
-    // With demo set it serves its own demo scenario (75 blocks), else the small one above.
-    explicit TDevsim(const QStringList& options, bool demo = false) {
-        EXPECT_TRUE(dir_.isValid());
-        QFile file(dir_.filePath("scenario.json"));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Scenario);
-        file.close();
-        const QStringList scenario = demo ? QStringList() : QStringList{"--scenario", file.fileName()};
-        process_.start(TAMVIK_DEVSIM_PATH, scenario + QStringList{"--once"} + options);
-        while (process_.state() != QProcess::NotRunning && !process_.canReadLine())
-            process_.waitForReadyRead(100);
-        Entry = QString::fromLocal8Bit(process_.readLine()).trimmed();
-    }
-    ~TDevsim() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            process_.waitForFinished(5000);
-        }
-    }
-    // The report printed when the run has ended.
-    QJsonObject Report() {
-        process_.waitForFinished(10000);
-        return QJsonDocument::fromJson(process_.readAllStandardOutput().trimmed()).object();
-    }
-    QString Entry;
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-};
-
 } // namespace
 
 TEST(SerialLink, ReceiveFromTheSimulatorProcessThroughAPseudoTerminal) {
-    TDevsim devsim({"--fast"});
+    TDevsim devsim(Scenario, {"--fast"});
     ASSERT_TRUE(devsim.Entry.contains(":ZI0815:RO-ZARUZOR IRE")) << devsim.Entry.toStdString();
     TD2XXUnit unit({std::make_shared<TSerialPortBackend>("/nonexistent", devsim.Entry.toLocal8Bit())});
     TXxInformation info;
@@ -111,7 +79,7 @@ TEST(SerialLink, ReceiveFromTheSimulatorProcessThroughAPseudoTerminal) {
 }
 
 TEST(SerialLink, CliSendsTheIdentLines) {
-    TDevsim devsim({"--fast"});
+    TDevsim devsim(Scenario, {"--fast"});
     const TCliRun run = RunCli(devsim.Entry, {"send-ident", "Első sor", "Második", "", "Negyedik sor"});
     EXPECT_EQ(run.Exit, 0) << run.Errors.toStdString();
     EXPECT_EQ(run.Lines, QStringList({"[1] Elérése RO Zaruzor IRE (Sorozatszám ZI0815)...", "[1] Adatok átalakítása...",
@@ -129,7 +97,7 @@ TEST(SerialLink, CliSendsTheIdentLines) {
 }
 
 TEST(SerialLink, CliReceiveWritesTheImage) {
-    TDevsim devsim({"--fast"});
+    TDevsim devsim(Scenario, {"--fast"});
     QTemporaryDir dir;
     const QString out = dir.filePath("image.bin");
     const TCliRun run = RunCli(devsim.Entry, {"receive-image", "--serial", "ZI0815", out});
@@ -144,7 +112,7 @@ TEST(SerialLink, CliReceiveWritesTheImage) {
 
 // The simulator pulls the cable: the port hangs up, and the transfer ends at once.
 TEST(SerialLink, CliReportsAPulledCable) {
-    TDevsim devsim({"--fast", "--fault", "cablePullAfter=300"});
+    TDevsim devsim(Scenario, {"--fast", "--fault", "cablePullAfter=300"});
     QTemporaryDir dir;
     const TCliRun run = RunCli(devsim.Entry, {"receive-image", dir.filePath("image.bin")});
     EXPECT_EQ(run.Exit, 1);
@@ -205,8 +173,8 @@ TEST(CliDevices, ArgumentsAndOutputAreCheckedBeforeTheInstrument) {
 // Ctrl+C during a paced transfer cancels it through the thread's cancel check. The demo
 // scenario takes about 20 seconds at 9,600 baud, so the interrupt surely comes in time.
 TEST(SerialLink, InterruptCancelsTheCliTransfer) {
-    TDevsim devsim({}, true);
-    QProcess cli;
+    TDevsim devsim(QByteArray(), {}); // the demo scenario
+    TChildProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TAMVIK_SERIAL_PORTS", devsim.Entry);
     cli.setProcessEnvironment(env);

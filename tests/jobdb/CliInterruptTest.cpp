@@ -4,6 +4,7 @@
 #include "StoreTestSupport.h"
 
 #include "device/TransferImage.h"
+#include "support/ChildProcess.h"
 
 #include <QFile>
 #include <QProcess>
@@ -28,7 +29,7 @@ TEST_P(CliSignal, StoreStopsAndLeavesNothingBehind) {
     QTemporaryDir temp; // the command's own temp folder: its working copies are counted there
     QTemporaryDir home; // and its own data folder, for rescue files
     const QString job = dir.filePath("auftrag.tvd");
-    QProcess made;
+    TChildProcess made;
     made.start(QStringLiteral(TAMVIK_CLI_PATH), {"new", job});
     ASSERT_TRUE(made.waitForFinished(60'000));
     ASSERT_EQ(made.exitCode(), 0);
@@ -45,7 +46,7 @@ TEST_P(CliSignal, StoreStopsAndLeavesNothingBehind) {
         f.write(BuildTransferImage(info));
     }
 
-    QProcess cli;
+    TChildProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", temp.path());
     env.insert("TAMVIK_HOME", home.path());

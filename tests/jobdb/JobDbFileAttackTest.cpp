@@ -7,6 +7,7 @@
 
 #include "device/TransferImage.h"
 #include "jobdb/DbConnection.h"
+#include "support/ChildProcess.h"
 
 #include <QFile>
 #include <QProcess>
@@ -47,7 +48,7 @@ CliRun RunCli(const QList<QByteArray>& args, const QByteArray& before = {}, cons
         shellArgs << QString::fromLatin1(escaped);
     }
     shellArgs[1] = QString::fromUtf8(script);
-    QProcess p;
+    TChildProcess p;
     p.start("/bin/sh", shellArgs);
     p.closeWriteChannel(); // commands that wait for the end of their input go on at once
     CliRun r;

@@ -5,6 +5,7 @@
 
 #include "common/SettingsStore.h"
 #include "jobdb/FileOps.h"
+#include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 
@@ -28,7 +29,7 @@ struct CliResult {
 };
 
 CliResult RunCli(const QStringList& args) {
-    QProcess p;
+    TChildProcess p;
     p.start(QStringLiteral(TAMVIK_CLI_PATH), args);
     EXPECT_TRUE(p.waitForFinished(60'000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
@@ -73,7 +74,7 @@ protected:
 };
 
 TEST_F(OtherProcess, HeldFileIsRefusedByEveryOtherOpener) {
-    QProcess holder;
+    TChildProcess holder;
     holder.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-hold", file, "0"});
     ASSERT_FALSE(WaitForLine(holder, "ready").isEmpty()) << holder.readAllStandardError().toStdString();
 
@@ -97,7 +98,7 @@ TEST_F(OtherProcess, HeldFileIsRefusedByEveryOtherOpener) {
 }
 
 TEST_F(OtherProcess, KilledWhileModifiedThenRestoredWithItsData) {
-    QProcess victim;
+    TChildProcess victim;
     victim.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-hold", file, "3"});
     const QString ready = WaitForLine(victim, "ready ");
     ASSERT_FALSE(ready.isEmpty()) << victim.readAllStandardError().toStdString();
@@ -151,7 +152,7 @@ TEST_F(OtherProcess, KilledDuringSaveLeavesACompleteFile) {
     }
     int before = 0;
     for (int round = 1; round <= 6; ++round) {
-        QProcess saver;
+        TChildProcess saver;
         saver.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-save-loop", file, "1000"});
         // Killed right after it announces save number `round`: in the middle of writing, or
         // just before or after.
@@ -214,7 +215,7 @@ void AddSamples(const QString& file, int rows, ScriptedPrompts& prompts, Recordi
 TEST_F(OtherProcess, HoldNeverLapsesWhileAnotherProcessSaves) {
     AddSamples(file, 30'000, prompts, host, settings);
     constexpr int kSaves = 25;
-    QProcess saver;
+    TChildProcess saver;
     saver.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-save-loop", file, QString::number(kSaves)});
     ASSERT_FALSE(WaitForLine(saver, "saving 1").isEmpty()) << saver.readAllStandardError().toStdString();
     const QString last = QStringLiteral("saved %1").arg(kSaves);
@@ -244,7 +245,7 @@ TEST_F(OtherProcess, HoldNeverLapsesWhileThisProcessSaves) {
     TJobDatabase w(prompts, host, settings);
     ASSERT_TRUE(w.OpenJobDatabase(file, omOpen));
     for (int round = 0; round < 10; ++round) {
-        QProcess reader;
+        TChildProcess reader;
         reader.start(QStringLiteral(TAMVIK_CLI_PATH), {"info", file});
         int saves = 0;
         while (!reader.waitForFinished(0)) {
@@ -268,7 +269,7 @@ TEST_F(OtherProcess, HoldNeverLapsesWhileThisProcessSaves) {
 // A working copy that a killed command left without an entry goes at the next start of
 // tamvik-cli; the copies of running programs and those a restore will need stay.
 TEST_F(OtherProcess, StaleWorkingCopyGoesAtTheNextStart) {
-    QProcess holder;
+    TChildProcess holder;
     holder.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-hold", file, "1"});
     const QString ready = WaitForLine(holder, "ready ");
     ASSERT_FALSE(ready.isEmpty()) << holder.readAllStandardError().toStdString();

@@ -4,6 +4,7 @@
 #include "jobdb/DbConnection.h"
 #include "jobdb/DbQuery.h"
 #include "jobdb/SchemaScripts.h"
+#include "support/ChildProcess.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QDir>
@@ -146,7 +147,7 @@ TEST_F(OutputFile, PathsThatAreRefusedOrFail) {
 
 TEST_F(OutputFile, FileHeldByAnotherProcessIsRefused) {
     MakeInput();
-    QProcess holder;
+    TChildProcess holder;
     holder.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-hold", input, "0"});
     ASSERT_TRUE(holder.waitForReadyRead(60'000)) << holder.readAllStandardError().toStdString();
     ASSERT_TRUE(holder.readLine().startsWith("ready")) << holder.readAllStandardError().toStdString();

@@ -1,6 +1,8 @@
 #include "StoreTestSupport.h"
 
 #include "device/TransferImage.h"
+#include "support/ChildProcess.h"
+#include "support/Devsim.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,7 +15,7 @@ struct CliRun {
 };
 
 CliRun RunCli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess p;
+    TChildProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TAMVIK_CLI_PATH), args);
     CliRun r;
@@ -192,36 +194,6 @@ TEST_F(StoreCommand, UpgradeRepairsAFileStampedCurrentButIncomplete) {
 #include <csignal>
 
 namespace {
-// The instrument as a separate process on a pseudo-terminal, reached through
-// TAMVIK_SERIAL_PORTS; it serves one exchange.
-class Instrument {
-public:
-    Instrument(const QByteArray& scenario, const QStringList& options) {
-        QFile file(dir_.filePath("scenario.json"));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(scenario);
-        file.close();
-        process_.start(TAMVIK_DEVSIM_PATH, QStringList{"--scenario", file.fileName(), "--once"} + options);
-        while (process_.state() != QProcess::NotRunning && !process_.canReadLine())
-            process_.waitForReadyRead(100);
-        entry_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
-    }
-    ~Instrument() {
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
-    QProcessEnvironment Env() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TAMVIK_SERIAL_PORTS", entry_);
-        return env;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    QString entry_;
-};
-
 QByteArray Scenario(bool withBadSeries) {
     QByteArray s = R"({"serial": "ZI0815", "lines": ["Brekstal Szerelő Kft.", "Fő utca 12.", "", "Tel. 1234"],
       "series": [
@@ -239,7 +211,7 @@ QByteArray Scenario(bool withBadSeries) {
 using ReceiveCommand = StoreCommand;
 
 TEST_F(ReceiveCommand, NewJobDatabaseFromTheInstrument) {
-    Instrument instrument(Scenario(false), {"--fast"});
+    TDevsim instrument(Scenario(false), {"--fast"});
     const QString fresh = dir.filePath("uj.tvd");
     const CliRun r = RunCli({"receive", fresh, "--new"}, instrument.Env());
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
@@ -264,7 +236,7 @@ TEST_F(ReceiveCommand, NewJobDatabaseFromTheInstrument) {
 }
 
 TEST_F(ReceiveCommand, UnstoredSeriesGiveStatus2AndTheRestIsSaved) {
-    Instrument instrument(Scenario(true), {"--fast"});
+    TDevsim instrument(Scenario(true), {"--fast"});
     const CliRun r = RunCli({"receive", job, "--serial", "ZI0815"}, instrument.Env());
     ASSERT_EQ(r.exitCode, 2) << r.out.toStdString() << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
@@ -290,7 +262,7 @@ TEST_F(ReceiveCommand, NoInstrumentLeavesTheFilesAsTheyWere) {
 }
 
 TEST_F(ReceiveCommand, NewFileInAMissingFolderIsRefusedBeforeTheTransfer) {
-    Instrument instrument(Scenario(false), {"--fast"});
+    TDevsim instrument(Scenario(false), {"--fast"});
     const QString fresh = dir.filePath("nincs/uj.tvd");
     const CliRun r = RunCli({"receive", fresh, "--new"}, instrument.Env());
     EXPECT_EQ(r.exitCode, 1);
@@ -299,9 +271,9 @@ TEST_F(ReceiveCommand, NewFileInAMissingFolderIsRefusedBeforeTheTransfer) {
 }
 
 TEST_F(ReceiveCommand, CtrlCCancelsTheReceive) {
-    Instrument instrument(Scenario(false), {}); // paced at 9,600 baud: the receive takes a while
+    TDevsim instrument(Scenario(false), {}); // paced at 9,600 baud: the receive takes a while
     const QByteArray before = Content(job);
-    QProcess cli;
+    TChildProcess cli;
     cli.setProcessEnvironment(instrument.Env());
     cli.start(QStringLiteral(TAMVIK_CLI_PATH), {"receive", job});
     QByteArray out;

@@ -1,5 +1,6 @@
 #include "ReportTestSupport.h"
 
+#include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ struct CliResult {
 
 CliResult RunCli(const QStringList& args,
                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess p;
+    TChildProcess p;
     p.setProcessEnvironment(environment);
     p.start(TAMVIK_CLI_PATH, args);
     EXPECT_TRUE(p.waitForFinished(120000));
@@ -132,7 +133,7 @@ TEST(ReportCli, PdfIsNotWrittenOverTheInputAJobDatabaseOrAHeldFile) {
     EXPECT_TRUE(r.err.contains("A kimeneti fájl egy adatbank: " + other)) << r.err.toStdString();
 
     // Another process holds it as a job database window would.
-    QProcess holder;
+    TChildProcess holder;
     holder.start(TAMVIK_CLI_PATH, {"test-hold", other, "0"});
     ASSERT_TRUE(holder.waitForReadyRead(60000));
     ASSERT_TRUE(holder.readLine().startsWith("ready"));

@@ -3,6 +3,7 @@
 #include "jobdb/DbConnection.h"
 #include "jobdb/DbError.h"
 #include "jobdb/SchemaScripts.h"
+#include "support/ChildProcess.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QDir>
@@ -127,7 +128,7 @@ TEST_F(SeriesEvaluationTest, FailuresOfTheDataLayer) {
 TEST_F(SeriesEvaluationTest, CommandLinePrintsTheEvaluation) {
     const qint64 id = AddHeader(10, 0, 7.5);
     db.reset();
-    QProcess cli;
+    TChildProcess cli;
     cli.start(QStringLiteral(TAMVIK_CLI_PATH), {QStringLiteral("evaluate"), path, QString::number(id)});
     ASSERT_TRUE(cli.waitForFinished(30000));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();

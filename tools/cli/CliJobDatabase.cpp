@@ -50,4 +50,17 @@ std::unique_ptr<TJobDatabase> OpenFile(const QString& file, CliPrompts& prompts,
     }
     return db;
 }
+
+bool SaveAndClose(TJobDatabase& db) {
+    try {
+        db.SaveDatabase();
+    } catch (const EAppError& e) {
+        Fail(e.message());
+    }
+    const bool saved = !db.SaveFailed();
+    if (!saved)
+        db.SetModified(false);
+    db.TryClose();
+    return saved;
+}
 } // namespace CliJobDb

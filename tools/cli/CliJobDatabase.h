@@ -36,4 +36,8 @@ QString Absolute(const QString& path);
 // the reason went to standard error) when it is not open.
 std::unique_ptr<TJobDatabase> OpenFile(const QString& file, CliPrompts& prompts, TJobDatabaseHost& host,
                                        SettingsStore& settings);
+
+// Saves the job database in place and closes it; false when it could not be saved (the file then
+// keeps its content and the reason went to standard error).
+bool SaveAndClose(TJobDatabase& db);
 } // namespace CliJobDb

@@ -21,21 +21,6 @@
 namespace {
 using namespace CliJobDb;
 
-// Saves the job database after storing and closes it; false when it could not be saved (the
-// file then keeps its content).
-bool SaveAndClose(TJobDatabase& db) {
-    try {
-        db.SaveDatabase();
-    } catch (const EAppError& e) {
-        Fail(e.message());
-    }
-    const bool saved = !db.SaveFailed();
-    if (!saved)
-        db.SetModified(false);
-    db.TryClose();
-    return saved;
-}
-
 // Closes the job database without keeping anything of the transfer.
 void Discard(TJobDatabase& db) {
     db.SetModified(false);

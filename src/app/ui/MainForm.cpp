@@ -1,5 +1,8 @@
 #include "app/ui/MainForm.h"
 
+#include "addressbook/AddressBook.h"
+#include "addressbook/ui/AdressForm.h"
+#include "addressbook/ui/BaseUsersForm.h"
 #include "app/ActionEnabling.h"
 #include "app/RecentFiles.h"
 #include "app/UniqueApplication.h"
@@ -76,6 +79,13 @@ TMainForm::TMainForm(Prompts& prompts, SettingsStore& settings, QWidget* parent)
         resize(size);
     }
 
+    // The address book is the main window's for the whole run; a missing file is created.
+    try {
+        addressBook_ = std::make_unique<TAddressBook>();
+    } catch (const EAppError& e) {
+        prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
+    }
+
     RestoreWindowLayout();
     UpdateActions();
     RefreshRecentMenu();
@@ -131,6 +141,9 @@ void TMainForm::CreateActions() {
     connect(actions_.at(CommandId::SaveDatabase), &QAction::triggered, this, &TMainForm::SaveDatabaseActionExecute);
     connect(actions_.at(CommandId::SaveAs), &QAction::triggered, this, &TMainForm::SaveAsActionExecute);
     connect(actions_.at(CommandId::DeleteHeader), &QAction::triggered, this, &TMainForm::DeleteHeaderActionExecute);
+    connect(actions_.at(CommandId::EditHeader), &QAction::triggered, this, &TMainForm::EditHeaderActionExecute);
+    connect(actions_.at(CommandId::EditAdress), &QAction::triggered, this, &TMainForm::EditAdressActionExecute);
+    connect(actions_.at(CommandId::AdressExport), &QAction::triggered, this, &TMainForm::AdressExportActionExecute);
     connect(actions_.at(CommandId::HeadersReport), &QAction::triggered, this, &TMainForm::HeadersReportActionExecute);
     connect(actions_.at(CommandId::Options), &QAction::triggered, this, &TMainForm::OptionsActionExecute);
     connect(actions_.at(CommandId::About), &QAction::triggered, this, &TMainForm::AboutActionExecute);
@@ -386,6 +399,40 @@ void TMainForm::SaveAsActionExecute() {
 
 void TMainForm::DeleteHeaderActionExecute() {
     RunOnActiveDatabase([](TChildForm& child) { child.DeleteSelectedHeaders(); });
+}
+
+void TMainForm::EditHeaderActionExecute() {
+    RunOnActiveDatabase([](TChildForm& child) { child.EditCurrentHeader(); });
+}
+
+void TMainForm::EditAdressActionExecute() {
+    if (!addressBook_)
+        return;
+    try {
+        {
+            TAdressForm form(*addressBook_, prompts_, this);
+            form.exec();
+        }
+        addressBook_->Reread();
+    } catch (const EAppError& e) {
+        prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
+    }
+}
+
+void TMainForm::AdressExportActionExecute() {
+    TChildForm* child = ActiveChildForm();
+    if (!addressBook_ || !child || !child->Database().Connection())
+        return;
+    try {
+        {
+            TBaseUsersForm form(*child->Database().Connection(), *addressBook_, this);
+            form.exec();
+        }
+        // After OK the new customers are offered at once; after a cancel nothing changed.
+        addressBook_->Reread();
+    } catch (const EAppError& e) {
+        prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
+    }
 }
 
 void TMainForm::HeadersReportActionExecute() {

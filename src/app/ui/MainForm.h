@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
 
 class ChildWindowInfo;
 class Prompts;
@@ -18,6 +19,7 @@ class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class SettingsStore;
+class TAddressBook;
 class TChildForm;
 class TOptionsForm;
 class TTransferCommands;
@@ -51,6 +53,9 @@ public:
     void ModifiedChanged(bool modified) override;
     // The entries of HeaderContextMenu() with the main window's commands.
     void FillHeaderContextMenu(QMenu& menu) override;
+    // The address book, opened (or created) at the window's creation and kept for the whole run;
+    // null when it could not be opened (the reason was shown).
+    TAddressBook* AddressBook() override { return addressBook_.get(); }
     // Recent-file entries of the "&Adatok" menu as they stand, newest first.
     QList<QAction*> RecentFileActions() const { return recentActions_; }
 
@@ -119,6 +124,11 @@ private:
     // Runs a command of the active job database window and shows its failure.
     void RunOnActiveDatabase(const std::function<void(TChildForm&)>& command);
     void DeleteHeaderActionExecute();
+    void EditHeaderActionExecute();
+    // The address book window; the address book query is re-read afterwards.
+    void EditAdressActionExecute();
+    // The import of the active job database's customers into the address book.
+    void AdressExportActionExecute();
     void HeadersReportActionExecute();
     void OptionsActionExecute();
     void RecentFileClick(const QString& path);
@@ -128,6 +138,7 @@ private:
 
     Prompts& prompts_;
     SettingsStore& settings_;
+    std::unique_ptr<TAddressBook> addressBook_;
     QMdiArea* mdi_ = nullptr;
     TTransferCommands* transfer_ = nullptr;
     TOptionsForm* optionsForm_ = nullptr;

@@ -2,6 +2,7 @@
 #include "jobdb/JobDatabase.h"
 
 class QMenu;
+class TAddressBook;
 
 // What a job database window needs from the frame window it sits in. The frame's part of
 // TJobDatabaseHost (progress bar, recent-file list, command states, `Modified`) is passed on to
@@ -14,4 +15,7 @@ public:
     // Adds the frame's commands for the current series to the context menu of the header grid,
     // their enabled states brought up to date first.
     virtual void FillHeaderContextMenu(QMenu& menu) = 0;
+    // The program's address book, from which the header editing dialog picks customers; null
+    // when the frame has none (the header cannot be edited then).
+    virtual TAddressBook* AddressBook() { return nullptr; }
 };

@@ -1,46 +1,18 @@
 #pragma once
 #include "browser/HeaderGrid.h"
+#include "common/ui/SortHeaderView.h"
 
-#include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <vector>
 
-// Title row of the header grid: shows a numbered marker on every sorted column and turns clicks
-// on titles into new markers (a click sets one column or turns its direction, a control-click
-// adds one).
-class TSortHeaderView : public QHeaderView {
-    Q_OBJECT
-public:
-    explicit TSortHeaderView(QWidget* parent = nullptr);
-
-    const TSortMarkers& Markers() const { return markers_; }
-    // Sets the markers without telling anyone.
-    void SetMarkers(const TSortMarkers& markers);
-    // A click on the title of `column`, as the mouse gives it.
-    void ClickTitle(int column, bool control);
-
-signals:
-    void MarkersChanged(const TSortMarkers& markers);
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    TSortMarkers markers_;
-    int pressed_ = -1;
-    QPoint pressPos_;
-};
-
 // Draws the cells of the header grid: the pale green current row and the result column with its
 // picture; a cut text shows whole as a tool tip.
-class THeaderCellDelegate : public QStyledItemDelegate {
+class THeaderCellDelegate : public TCurrentRowDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TCurrentRowDelegate::TCurrentRowDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;

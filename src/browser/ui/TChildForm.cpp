@@ -1,6 +1,7 @@
 #include "browser/ui/TChildForm.h"
 
 #include "browser/ui/ChildFrame.h"
+#include "browser/ui/EditHeaderForm.h"
 #include "browser/ui/HeadersDBGridEh.h"
 #include "browser/ui/SeriesTreePane.h"
 #include "common/Prompts.h"
@@ -53,7 +54,10 @@ TChildForm::TChildForm(TChildFrame& frame, Prompts& prompts, SettingsStore& sett
     connect(grid_, &THeadersDBGridEh::CurrentRowChanged, this,
             [this](int row) { HeadersDBGridEhCurrentRowChanged(row); });
     connect(grid_, &THeadersDBGridEh::MouseReleased, this, [this] { HeadersDBGridEhMouseUp(); });
-    connect(grid_, &THeadersDBGridEh::RowDoubleClicked, this, [this] { emit EditCurrentHeaderRequested(); });
+    connect(grid_, &THeadersDBGridEh::RowDoubleClicked, this, [this] {
+        emit EditCurrentHeaderRequested();
+        EditCurrentHeader();
+    });
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { HeadersDBGridEhContextMenu(pos); });
 
@@ -242,6 +246,38 @@ void TChildForm::HeadersDBGridEhContextMenu(const QPoint& pos) {
     frame_.FillHeaderContextMenu(menu);
     if (!menu.isEmpty())
         menu.exec(grid_->viewport()->mapToGlobal(pos));
+}
+
+void TChildForm::EditCurrentHeader() {
+    TAddressBook* book = frame_.AddressBook();
+    if (!book || !HeaderRows() || db_.HeadersQuery.Eof())
+        return;
+    QString headerId;
+    QString before;
+    QString after;
+    bool ok = false;
+    try {
+        TEditheaderForm dialog(db_, *book, prompts_, this);
+        headerId = dialog.Edit().HeaderId;
+        before = dialog.Edit().OriginalUserId;
+        ok = dialog.exec() == QDialog::Accepted;
+        after = dialog.Edit().UserId.toString();
+    } catch (const std::exception&) {
+        // The dialog has gone with its edit of the row; nothing was written.
+        return;
+    }
+    if (!ok)
+        return;
+    if (after != before) {
+        RebuildTree(headerId);
+        return;
+    }
+    // Comment and result: the grid shows the row as it is now stored.
+    const int row = grid_->CurrentRow();
+    ReopenHeaders([this] { db_.HeadersQuery.Requery(); });
+    if (row >= 0 && row < gridModel_->rowCount())
+        db_.HeadersQuery.MoveTo(row);
+    AfterHeaderQueryOpened();
 }
 
 void TChildForm::DeleteSelectedHeaders() {

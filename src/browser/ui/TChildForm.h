@@ -56,6 +56,11 @@ public:
     // (empty, or a series that is gone: "Összes"), which applies its filter to the header query.
     void RebuildTree(const QString& headerId) override;
 
+    // The header editing dialog on the current series: after "&OK" with another customer the
+    // tree is rebuilt with the series' new group selected; otherwise the grid shows the row anew.
+    // Errors while the dialog is open cancel the edit of the row.
+    void EditCurrentHeader();
+
     // Deletes the selected series (the current one when none is selected) after asking; the
     // frame's delete command calls it (also from the grid's context menu). Failures propagate.
     void DeleteSelectedHeaders();
@@ -75,8 +80,8 @@ public:
     QString CurrentHeaderId() const;
 
 signals:
-    // A row of the header grid was double-clicked: the header of the current series is to be
-    // edited. The header editing dialog connects here when it is part of the program.
+    // A row of the header grid was double-clicked: the header of the current series is edited
+    // (EditCurrentHeader runs after this signal).
     void EditCurrentHeaderRequested();
 
 protected:

@@ -6,6 +6,7 @@
 #include "device/ui/XxAnimation.h"
 #include "device/ui/XxForms.h"
 #include "support/ModalDriver.h"
+#include "support/QueuedCalls.h"
 #include "support/XxFormWait.h"
 #include "upload/ui/BeforeSendToDevice.h"
 
@@ -142,8 +143,7 @@ TEST_F(XxFormTest, StartWhileAThreadRunsIsIgnored) {
     std::atomic<bool> release{false};
     link.Simulator->OnByteSent = [&](qint64 sent) {
         if (sent == 10)
-            while (!release.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            release.wait(false);
     };
     TXxInformation first, second;
     first.SerialNumber = second.SerialNumber = "ZI0001";
@@ -152,6 +152,7 @@ TEST_F(XxFormTest, StartWhileAThreadRunsIsIgnored) {
     auto owned = std::make_unique<TXxInformation>();
     EXPECT_FALSE(form.Start(std::move(owned), TXxForm::TDirection::Receive));
     release.store(true);
+    release.notify_all();
     ASSERT_TRUE(WaitEnded());
     EXPECT_EQ(form.LastResult(), xrSuccess);
     EXPECT_EQ(first.TableCount(), 3);
@@ -177,7 +178,7 @@ TEST_F(XxFormTest, SendStartsOnlyAfterTheCountdownEndsWithOk) {
         EXPECT_TRUE(driver.Done());
     };
     send("AbbruchBtn");
-    QTest::qWait(20);
+    ASSERT_TRUE(RunQueuedCalls());
     EXPECT_FALSE(form.Running());
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(link.Simulator->BytesReceived(), 0);
