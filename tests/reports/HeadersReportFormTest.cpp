@@ -1,5 +1,6 @@
 // The overview window over a job database window: the series it lists, in the window's filter
-// and order, the grid frozen while it is open, the current row kept, and a failing build.
+// and order, the grid frozen while it is open, the current row kept, and a failing build; and the
+// graphic report commands of the same main window.
 #include "reports/ui/HeadersReportForm.h"
 #include "app/Commands.h"
 #include "app/ui/MainForm.h"
@@ -8,6 +9,8 @@
 #include "browser/ui/SeriesTreePane.h"
 #include "browser/ui/TChildForm.h"
 #include "common/SettingsStore.h"
+#include "reports/ReportPages.h"
+#include "reports/ui/GraphicReportForm.h"
 #include "reports/ui/ReportPreview.h"
 #include "support/ModalDriver.h"
 #include "support/QtPrinters.h"
@@ -151,5 +154,39 @@ TEST_F(HeadersReportFormTest, AFailingBuildUnfreezesTheGridAndShowsWhy) {
     EXPECT_TRUE(prompts.messages[0].contains("project_number")) << prompts.messages[0].toStdString();
     EXPECT_TRUE(child->Grid()->updatesEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+// The two graphic commands open the graphic report window on the job database window's current
+// series, owned by that window: the analysis command on the analysis page, the protocol command
+// on the report page. The grid's context menu and the tool bar carry the same commands.
+TEST_F(HeadersReportFormTest, GraphicCommandsOpenTheWindowOnTheCurrentSeries) {
+    child->Grid()->selectRow(1);
+    const QString current = child->CurrentHeaderId();
+    ASSERT_FALSE(current.isEmpty());
+    struct Case {
+        CommandId command;
+        int page;
+    };
+    for (const Case& c :
+         {Case{CommandId::Graphic, rpTrackAnalysis}, Case{CommandId::CompositeGraphics, rpGraphicReport}}) {
+        int shownPage = -1;
+        qint64 shownHeader = -1;
+        QWidget* owner = nullptr;
+        ModalDriver driver;
+        driver.Expect("GraphicReportForm", [&](QWidget* w) {
+            auto* window = static_cast<TGraphicReportForm*>(w);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->Loaded(); }));
+            shownPage = window->Pages()->currentIndex();
+            shownHeader = window->HeaderId();
+            owner = window->parentWidget();
+            window->reject();
+        });
+        form->Action(c.command)->trigger();
+        EXPECT_TRUE(driver.Done());
+        EXPECT_TRUE(driver.Unexpected.isEmpty()) << driver.Unexpected.join(',').toStdString();
+        EXPECT_EQ(shownPage, c.page);
+        EXPECT_EQ(QString::number(shownHeader), current);
+        EXPECT_EQ(owner, child);
+    }
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
 }
 } // namespace

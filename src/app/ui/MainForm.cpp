@@ -17,6 +17,7 @@
 #include "common/VersionInfo.h"
 #include "common/WindowSettings.h"
 #include "device/ui/XxForms.h"
+#include "reports/ui/GraphicReportForm.h"
 #include "reports/ui/HeadersReportForm.h"
 #include "reports/ui/OptionsForm.h"
 
@@ -145,6 +146,8 @@ void TMainForm::CreateActions() {
     connect(actions_.at(CommandId::EditAdress), &QAction::triggered, this, &TMainForm::EditAdressActionExecute);
     connect(actions_.at(CommandId::AdressExport), &QAction::triggered, this, &TMainForm::AdressExportActionExecute);
     connect(actions_.at(CommandId::HeadersReport), &QAction::triggered, this, &TMainForm::HeadersReportActionExecute);
+    connect(actions_.at(CommandId::Graphic), &QAction::triggered, this, [this] { GraphicActionExecute(0); });
+    connect(actions_.at(CommandId::CompositeGraphics), &QAction::triggered, this, [this] { GraphicActionExecute(1); });
     connect(actions_.at(CommandId::Options), &QAction::triggered, this, &TMainForm::OptionsActionExecute);
     connect(actions_.at(CommandId::About), &QAction::triggered, this, &TMainForm::AboutActionExecute);
     connect(actions_.at(CommandId::GetData), &QAction::triggered, transfer_, &TTransferCommands::GetDataActionExecute);
@@ -437,6 +440,17 @@ void TMainForm::AdressExportActionExecute() {
 
 void TMainForm::HeadersReportActionExecute() {
     RunOnActiveDatabase([this](TChildForm& child) { ShowOverviewReport(child, prompts_); });
+}
+
+void TMainForm::GraphicActionExecute(int pageRequest) {
+    RunOnActiveDatabase([this, pageRequest](TChildForm& child) {
+        const QString headerId = child.CurrentHeaderId();
+        DbConnection* connection = child.Database().Connection();
+        if (headerId.isEmpty() || !connection)
+            return;
+        // The window belongs to the job database window and is gone when it closes.
+        OpenGraphicReport(*connection, headerId.toLongLong(), pageRequest, prompts_, &child);
+    });
 }
 
 void TMainForm::OptionsActionExecute() { optionsForm_->exec(); }

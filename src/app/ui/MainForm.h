@@ -130,6 +130,9 @@ private:
     // The import of the active job database's customers into the address book.
     void AdressExportActionExecute();
     void HeadersReportActionExecute();
+    // "&Grafikus-Vizsgálat..." (page request 0) and "Grafikus-Jegyzokönyv..." (page request 1): the
+    // graphic report window for the current series of the job database window.
+    void GraphicActionExecute(int pageRequest);
     void OptionsActionExecute();
     void RecentFileClick(const QString& path);
     void ShowInvalidDataMessage();

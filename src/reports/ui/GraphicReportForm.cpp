@@ -50,6 +50,7 @@ const char* const kCaptions[kReportPageCount] = {"Grafikus-Elemzés",
 TGraphicReportForm::TGraphicReportForm(DbConnection& connection, qint64 header_id, int pageRequest, Prompts& prompts,
                                        QWidget* parent)
     : QDialog(parent), connection_(connection), header_id_(header_id), prompts_(prompts) {
+    setObjectName(QStringLiteral("GraphicReportForm"));
     setWindowTitle(QStringLiteral("Jegyzokönyv"));
     resize(869, 654);
     setMinimumSize(600, 400);

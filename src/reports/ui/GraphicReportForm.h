@@ -34,6 +34,7 @@ public:
     bool EvaluationEnabled() const { return evaluationEnabled_; }
     QTabWidget* Pages() const { return pages_; }
     QTableView* SampleGrid() const { return grid_; }
+    qint64 HeaderId() const { return header_id_; }
     TDBTrackChart* TrackChart() const { return track_; }
     TUsabilityChart* UsabilityChart() const { return usability_; }
     TReportPreview* Preview(int page) const;
