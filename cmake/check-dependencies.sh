@@ -4,7 +4,7 @@
 #  1. no core file (src/<subsystem>/ outside ui/, the desktop program's main.cpp apart) includes a
 #     ui/ header or a header of a widget module (Qt Widgets, Qt PrintSupport, Qt Charts, ...);
 #  2. no subsystem includes one above it in the order
-#     common <- device <- jobdb <- upload, browser, reports, addressbook <- app;
+#     common <- help <- device <- jobdb <- upload, browser, reports, addressbook <- app;
 #     an include between two of the middle four is listed in HACKING.md with its reason, and
 #     those includes form no circle;
 #  3. the report engine (src/reports/ReportEngine) includes nothing else of reports;
@@ -22,9 +22,9 @@ fault() {
     faults=$((faults + 1))
 }
 
-declare -A rank=([common]=0 [device]=1 [jobdb]=2 [upload]=3 [browser]=3 [reports]=3 [addressbook]=3 [app]=4)
+declare -A rank=([common]=0 [help]=1 [device]=2 [jobdb]=3 [upload]=4 [browser]=4 [reports]=4 [addressbook]=4 [app]=5)
 middle=(upload browser reports addressbook)
-widget_modules=(QtWidgets QtPrintSupport QtCharts QtSvgWidgets QtOpenGLWidgets)
+widget_modules=(QtWidgets QtPrintSupport QtCharts QtSvgWidgets QtOpenGLWidgets QtHelp)
 widget_module_re=$(IFS='|' && echo "${widget_modules[*]}")
 
 # Backward includes that are being removed, each with the file and the subsystem it includes.

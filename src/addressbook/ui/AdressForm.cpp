@@ -6,6 +6,8 @@
 #include "common/AppError.h"
 #include "common/Prompts.h"
 #include "common/ui/SortHeaderView.h"
+#include "help/HelpTopics.h"
+#include "help/ui/ContextHelp.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +21,7 @@ TAdressForm::TAdressForm(TAddressBook& book, Prompts& prompts, QWidget* parent)
     : QDialog(parent), book_(book), prompts_(prompts) {
     setObjectName(QStringLiteral("AdressForm"));
     setWindowTitle(QStringLiteral("Címjegyzék"));
+    SetHelpTopic(this, HelpTopic::AddressBook);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setMinimumSize(500, 300);
     resize(560, 360);

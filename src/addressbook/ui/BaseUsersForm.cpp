@@ -4,6 +4,8 @@
 #include "addressbook/AddressListModel.h"
 #include "addressbook/CustomerImport.h"
 #include "common/ui/OverrideCursorGuard.h"
+#include "help/HelpTopics.h"
+#include "help/ui/ContextHelp.h"
 
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
@@ -142,7 +144,8 @@ TBaseUsersForm::TBaseUsersForm(DbConnection& jobDatabase, TAddressBook& book, QW
     cancel->setObjectName(QStringLiteral("CancelButton"));
     QPushButton* help = box->addButton(QStringLiteral("&Sagítség"), QDialogButtonBox::HelpRole);
     help->setObjectName(QStringLiteral("HelpButton"));
-    help->setEnabled(false); // the help pages are not part of the program yet
+    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(HelpTopic::AddressImport); });
+    SetHelpTopic(this, HelpTopic::AddressImport);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

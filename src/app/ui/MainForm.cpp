@@ -17,6 +17,7 @@
 #include "common/VersionInfo.h"
 #include "common/WindowSettings.h"
 #include "device/ui/XxForms.h"
+#include "help/ui/ContextHelp.h"
 #include "reports/ui/GraphicReportForm.h"
 #include "reports/ui/HeadersReportForm.h"
 #include "reports/ui/OptionsForm.h"
@@ -55,6 +56,7 @@ TMainForm::TMainForm(Prompts& prompts, SettingsStore& settings, QWidget* parent)
     setWindowTitle(VersionTexts::MainCaption());
     setWindowIcon(QIcon(QStringLiteral(":/pictures/tamvik.svg")));
     setMinimumSize(600, 400);
+    InstallContextHelp();
 
     mdi_ = new QMdiArea(this);
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -153,6 +155,8 @@ void TMainForm::CreateActions() {
     connect(actions_.at(CommandId::GetData), &QAction::triggered, transfer_, &TTransferCommands::GetDataActionExecute);
     connect(actions_.at(CommandId::Ident), &QAction::triggered, transfer_, &TTransferCommands::IdentActionExecute);
     connect(actions_.at(CommandId::Exit), &QAction::triggered, this, &QWidget::close);
+    connect(actions_.at(CommandId::Help), &QAction::triggered, this, [] { ShowHelpTopic({}); });
+    connect(actions_.at(CommandId::Contexthilfe), &QAction::triggered, this, &EnterContextHelpMode);
 }
 
 void TMainForm::CreateMenus() {

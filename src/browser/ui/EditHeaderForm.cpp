@@ -7,6 +7,8 @@
 #include "common/AppError.h"
 #include "common/DateTimeValue.h"
 #include "common/Prompts.h"
+#include "help/HelpTopics.h"
+#include "help/ui/ContextHelp.h"
 #include "jobdb/JobDatabase.h"
 
 #include <QApplication>
@@ -133,7 +135,8 @@ TEditheaderForm::TEditheaderForm(TJobDatabase& db, TAddressBook& book, Prompts& 
     exit->setObjectName(QStringLiteral("ExitButton"));
     QPushButton* help = box->addButton(QStringLiteral("&Segítség"), QDialogButtonBox::HelpRole);
     help->setObjectName(QStringLiteral("HelpButton"));
-    help->setEnabled(false); // the help pages are not part of the program yet
+    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(HelpTopic::EditSeries); });
+    SetHelpTopic(this, HelpTopic::EditSeries);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

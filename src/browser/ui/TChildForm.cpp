@@ -8,6 +8,8 @@
 #include "common/WindowSettings.h"
 #include "common/ui/OverrideCursorGuard.h"
 #include "common/ui/SuspendUpdates.h"
+#include "help/HelpTopics.h"
+#include "help/ui/ContextHelp.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,6 +47,7 @@ TChildForm::TChildForm(TChildFrame& frame, Prompts& prompts, SettingsStore& sett
     // The header grid waits for the header query.
     grid_->setEnabled(false);
     setWindowTitle(db_.Caption());
+    SetHelpTopic(this, HelpTopic::SeriesBrowser);
 
     connect(treePane_, &TSeriesTreePane::NodeSelected, this, [this](TSeriesNode* node) { TreeViewChange(node); });
     connect(treePane_->SeqHeaderControl(), &TSeqHeaderControl::SectionEndDrag, this,

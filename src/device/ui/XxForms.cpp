@@ -2,6 +2,8 @@
 
 #include "device/XxConsts.h"
 #include "device/ui/XxAnimation.h"
+#include "help/HelpTopics.h"
+#include "help/ui/ContextHelp.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,6 +42,7 @@ TXxForm::TXxForm(TD2XXUnit& unit, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), unit_(&unit), queued_(*this, this) {
     setObjectName(QStringLiteral("XxForm"));
     setWindowTitle(QString::fromUtf8("TAMVIK kommunikáció ujra indítás"));
+    SetHelpTopic(this, HelpTopic::Transfer);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(8);
     setFont(tahoma);

@@ -2,6 +2,8 @@
 
 #include "common/Prompts.h"
 #include "common/ui/OverrideCursorGuard.h"
+#include "help/HelpTopics.h"
+#include "help/ui/ContextHelp.h"
 #include "jobdb/DbQuery.h"
 #include "reports/ReportEngine/ReportVariables.h"
 #include "reports/ReportPages.h"
@@ -112,7 +114,10 @@ TGraphicReportForm::TGraphicReportForm(DbConnection& connection, qint64 header_i
     auto* buttons = new QDialogButtonBox;
     QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    buttons->addButton(QStringLiteral("&Segítség"), QDialogButtonBox::HelpRole);
+    QPushButton* help = buttons->addButton(QStringLiteral("&Segítség"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QStringLiteral("HelpButton"));
+    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(HelpTopic::ReportFunctions); });
+    SetHelpTopic(this, HelpTopic::ReportFunctions);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(progress_, 1);

@@ -4,6 +4,8 @@
 #include "browser/ui/TChildForm.h"
 #include "common/ui/OverrideCursorGuard.h"
 #include "common/ui/SuspendUpdates.h"
+#include "help/HelpTopics.h"
+#include "help/ui/ContextHelp.h"
 #include "reports/OverviewReport.h"
 #include "reports/ReportEngine/ReportVariables.h"
 #include "reports/ui/ReportPreview.h"
@@ -20,6 +22,7 @@ constexpr int kHeight = 428;
 THeadersReportForm::THeadersReportForm(Prompts& prompts, QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("HeadersReportForm"));
     setWindowTitle(QStringLiteral("Összes jegyzokönyv áttekintése"));
+    SetHelpTopic(this, HelpTopic::Overview);
     setMinimumSize(600, 400);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

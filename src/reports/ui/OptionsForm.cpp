@@ -2,6 +2,8 @@
 
 #include "common/AppError.h"
 #include "common/Prompts.h"
+#include "help/HelpTopics.h"
+#include "help/ui/ContextHelp.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -28,11 +30,12 @@ TOptionsForm::TOptionsForm(Prompts& prompts, QString iniFile, QWidget* parent)
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Jegyzokönyv-Egyéb információk"));
     setModal(true);
+    SetHelpTopic(this, HelpTopic::ReportOptions);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    text1_ = AddField(form, QStringLiteral("1 szöveg:"), "Text1", 3080);
-    text2_ = AddField(form, QStringLiteral("2 szöveg:"), "Text2", 3081);
-    pruffer_ = AddField(form, QStringLiteral("Vizsgálat készíto:"), "pruffer", 3082);
+    text1_ = AddField(form, QStringLiteral("1 szöveg:"), "Text1", HelpTopic::OptionsText1);
+    text2_ = AddField(form, QStringLiteral("2 szöveg:"), "Text2", HelpTopic::OptionsText2);
+    pruffer_ = AddField(form, QStringLiteral("Vizsgálat készíto:"), "pruffer", HelpTopic::OptionsPruffer);
     layout->addLayout(form);
     layout->addStretch(1);
     auto* buttons = new QDialogButtonBox(this);
@@ -41,7 +44,7 @@ TOptionsForm::TOptionsForm(Prompts& prompts, QString iniFile, QWidget* parent)
     ok->setDefault(true);
     QPushButton* cancel = buttons->addButton(QStringLiteral("&Kilépés"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("CancelButton"));
-    cancel->setProperty("helpContext", 3013);
+    cancel->setProperty("helpContext", HelpTopic::OptionsCancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

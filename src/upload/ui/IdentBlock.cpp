@@ -1,6 +1,8 @@
 #include "upload/ui/IdentBlock.h"
 
 #include "common/IniFile.h"
+#include "help/HelpTopics.h"
+#include "help/ui/ContextHelp.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -17,6 +19,7 @@ TIdentBlockForm::TIdentBlockForm(TIniFile& ini, TSend send, QAction* setDateTime
       ini_(ini), send_(std::move(send)), clock_(clock) {
     setObjectName(QStringLiteral("IdentBlockForm"));
     setWindowTitle(QString::fromUtf8("Készülék-azonosítás, feldolgozás..."));
+    SetHelpTopic(this, HelpTopic::IdentLines);
 
     auto* grid = new QGridLayout;
     const IdentLines::TLines lines = IdentLines::Load(ini_);
