@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "help/HelpTopics.h"
 
 #include <stdexcept>
 
@@ -161,3 +162,12 @@ const std::vector<ContextMenuItem>& HeaderContextMenu() {
 }
 
 QString RecentAnchorCaption() { return U("Elozmények menü"); }
+
+QStringList ProgramHelpTopics() {
+    QStringList topics = HelpTopic::DialogTopics();
+    for (const CommandInfo& command : Commands()) {
+        if (command.helpContext > 0)
+            topics << HelpTopic::FromContext(command.helpContext);
+    }
+    return topics;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct CommandInfo {
 
 const std::vector<CommandInfo>& Commands();
 const CommandInfo& Command(CommandId id);
+
+// Every help topic the program opens: the commands' help context numbers and the topics of the
+// dialogs and windows. Each must lead to a page of the help.
+QStringList ProgramHelpTopics();
 
 // Menu layout of the main window. An item is a command, a separator, the hidden anchor after
 // which the recent-file entries are inserted, or the list of child windows.

@@ -6,6 +6,8 @@
 #include "support/ScriptedPrompts.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -57,4 +59,20 @@ TEST_F(MainFormHelpTest, WhatsThisOnAToolButtonOpensItsCommandsTopicWithoutRunni
     EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
     EXPECT_FALSE(ran);
     EXPECT_EQ(Shown(), "adatok.html#ctx3100");
+}
+
+TEST_F(MainFormHelpTest, F1OnAMenuEntryOpensItsCommandsTopic) {
+    auto* getData = form.findChild<QAction*>(QStringLiteral("GetDataAction"));
+    QMenu* menu = nullptr;
+    for (QAction* title : form.menuBar()->actions()) {
+        if (title->menu() && title->menu()->actions().contains(getData))
+            menu = title->menu();
+    }
+    ASSERT_NE(menu, nullptr);
+    menu->popup(form.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(getData);
+    QTest::keyClick(menu, Qt::Key_F1);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(Shown(), "adatatvitel.html#ctx3103");
 }

@@ -2,7 +2,6 @@
 // check itself finds the faults it is there for.
 #include "help/HelpCheck.h"
 #include "app/Commands.h"
-#include "help/HelpTopics.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,15 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QStringList ProgramTopics() {
-    QStringList topics = HelpTopic::DialogTopics();
-    for (const CommandInfo& command : Commands()) {
-        if (command.helpContext > 0)
-            topics << HelpTopic::FromContext(command.helpContext);
-    }
-    return topics;
-}
-
 void Write(const QString& path, const QByteArray& text) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -28,7 +18,7 @@ void Write(const QString& path, const QByteArray& text) {
 } // namespace
 
 TEST(HelpCheck, EveryTopicOfTheProgramLeadsToAnExistingPageAndNoLinkIsBroken) {
-    const QStringList topics = ProgramTopics();
+    const QStringList topics = ProgramHelpTopics();
     // The commands' numbers and the dialogs' fields and buttons are all among them.
     for (const char* id : {"3100", "3103", "3116", "3134", "3080", "3081", "3082", "3013", "Messreihen bearbeiten",
                            "Berichtfunktionen", "Adressbuch importieren"})

@@ -38,12 +38,7 @@ protected:
 
 TEST_F(HelpWindowTest, EveryTopicOfTheProgramOpensItsPage) {
     THelpWindow* help = THelpWindow::Instance();
-    QStringList topics = HelpTopic::DialogTopics();
-    for (const CommandInfo& command : Commands()) {
-        if (command.helpContext > 0)
-            topics << HelpTopic::FromContext(command.helpContext);
-    }
-    for (const QString& topic : topics) {
+    for (const QString& topic : ProgramHelpTopics()) {
         EXPECT_TRUE(help->ShowTopic(topic)) << topic.toStdString();
         EXPECT_FALSE(help->Browser()->toPlainText().isEmpty()) << topic.toStdString();
     }
