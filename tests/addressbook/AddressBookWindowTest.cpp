@@ -16,6 +16,7 @@
 #include "browser/ui/TChildForm.h"
 #include "common/SettingsStore.h"
 #include "common/ui/SortHeaderView.h"
+#include "help/ui/HelpWindow.h"
 #include "support/ModalDriver.h"
 
 #include <QAction>
@@ -285,3 +286,14 @@ TEST_F(MainFormAddressTest, EditHeaderRebuildsTheTreeOnlyForAnotherCustomer) {
     form.MdiArea()->closeAllSubWindows();
 }
 } // namespace
+
+TEST_F(ImportDialogTest, HelpButtonOpensTheTopicOfTheImport) {
+    TBaseUsersForm form(*job.connection, *book, nullptr);
+    auto* help = form.findChild<QPushButton*>(QStringLiteral("HelpButton"));
+    ASSERT_TRUE(help && help->isEnabled());
+    QTest::mouseClick(help, Qt::LeftButton);
+    ASSERT_TRUE(THelpWindow::Existing());
+    EXPECT_EQ(THelpWindow::Existing()->CurrentPage().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority),
+              "/doc/cimjegyzek.html#import");
+    delete THelpWindow::Existing();
+}

@@ -11,6 +11,7 @@
 #include "browser/ui/EditHeaderForm.h"
 #include "common/AppError.h"
 #include "common/SettingsStore.h"
+#include "help/ui/HelpWindow.h"
 #include "jobdb/JobDatabase.h"
 #include "support/ModalDriver.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -294,3 +296,13 @@ TEST(AssignCustomerTest, RefusesAnIdNobodyHoldsAndCopiesFromTheAddressBook) {
               QStringLiteral("rendben"));
 }
 } // namespace
+
+TEST_F(EditHeaderTest, HelpButtonOpensTheTopicOfEditingASeries) {
+    auto form = Open(kovacsSeries);
+    auto* help = form->findChild<QPushButton*>(QStringLiteral("HelpButton"));
+    ASSERT_TRUE(help && help->isEnabled());
+    QTest::mouseClick(help, Qt::LeftButton);
+    ASSERT_TRUE(THelpWindow::Existing());
+    EXPECT_EQ(THelpWindow::Existing()->CurrentPage().fileName(), "sorozat-szerkesztes.html");
+    delete THelpWindow::Existing();
+}

@@ -3,6 +3,7 @@
 // grid and track, and the error rule.
 #include "ReportTestSupport.h"
 
+#include "help/ui/HelpWindow.h"
 #include "reports/ReportPages.h"
 #include "reports/ui/GraphicReportForm.h"
 #include "reports/ui/ReportPreview.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -142,3 +144,13 @@ TEST_F(GraphicReportFormTest, AnErrorWhileBuildingKeepsTheWindowOpen) {
     EXPECT_EQ(form->TrackChart()->Series().size(), 30u);
 }
 } // namespace
+
+TEST_F(GraphicReportFormTest, HelpButtonOpensTheTopicOfTheReportFunctions) {
+    auto form = Open(Add(2), 0);
+    auto* help = form->findChild<QPushButton*>(QStringLiteral("HelpButton"));
+    ASSERT_TRUE(help);
+    QTest::mouseClick(help, Qt::LeftButton);
+    ASSERT_TRUE(THelpWindow::Existing());
+    EXPECT_EQ(THelpWindow::Existing()->CurrentPage().fileName(), "jelentes.html");
+    delete THelpWindow::Existing();
+}
