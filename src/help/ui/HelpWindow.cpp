@@ -77,6 +77,8 @@ THelpWindow::THelpWindow(QWidget* parent) : QMainWindow(parent) {
     QHelpContentWidget* contents = engine_->contentWidget();
     tabs_->addTab(contents, QStringLiteral("Tartalom"));
     connect(contents, &QHelpContentWidget::linkActivated, this, &THelpWindow::Open);
+    connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents,
+            [contents] { contents->expandToDepth(0); });
 
     indexFilter_ = new QLineEdit;
     indexFilter_->setObjectName(QStringLiteral("IndexFilter"));
@@ -132,7 +134,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QMainWindow(parent) {
     back->setEnabled(false);
     connect(back, &QAction::triggered, browser_, &QTextBrowser::backward);
     connect(browser_, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
-    QAction* forward = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Elore"));
+    QAction* forward = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Előre"));
     forward->setObjectName(QStringLiteral("ForwardAction"));
     forward->setShortcut(QKeySequence::Forward);
     forward->setEnabled(false);
