@@ -3,6 +3,7 @@
 #include "app/ui/MainForm.h"
 #include "common/SettingsStore.h"
 #include "help/ui/HelpWindow.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QAction>

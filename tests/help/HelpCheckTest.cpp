@@ -2,6 +2,7 @@
 // check itself finds the faults it is there for.
 #include "help/HelpCheck.h"
 #include "app/Commands.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "help/HelpTopics.h"
 #include "help/ui/ContextHelp.h"
 #include "reports/ui/OptionsForm.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedPrompts.h"
 #include "upload/ui/IdentBlock.h"
 
