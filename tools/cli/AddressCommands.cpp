@@ -54,7 +54,7 @@ int List(const QStringList& args) {
     QStringList positional;
     std::multimap<QString, QString> options;
     if (!ReadArgs(args, {QStringLiteral("--sort")}, positional, options) || !positional.isEmpty())
-        return Fail(QStringLiteral("usage: tamvik-cli addresses list [--sort \"name,ort DESC\"]"));
+        return UsageFail(QStringLiteral("usage: tamvik-cli addresses list [--sort \"name,ort DESC\"]"));
     TAddressBook book;
     book.SetOrder(ParseAddressOrder(Option(options, "--sort")));
     QTextStream out(stdout);
@@ -74,7 +74,7 @@ int Add(const QStringList& args) {
     const QStringList names = {QStringLiteral("--street"), QStringLiteral("--plz"), QStringLiteral("--ort"),
                                QStringLiteral("--tel"), QStringLiteral("--fax")};
     if (!ReadArgs(args, names, positional, options) || positional.size() != 1)
-        return Fail(QStringLiteral(
+        return UsageFail(QStringLiteral(
             "usage: tamvik-cli addresses add NAME [--street S] [--plz P] [--ort O] [--tel T] [--fax F]"));
     const QString plz = Option(options, "--plz");
     if (plz.size() > 6 || !std::all_of(plz.begin(), plz.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
@@ -98,7 +98,7 @@ int Import(const QStringList& args) {
     std::multimap<QString, QString> options;
     if (!ReadArgs(args, {QStringLiteral("--id")}, positional, options, {QStringLiteral("--id")}) ||
         positional.size() != 1)
-        return Fail(QStringLiteral("usage: tamvik-cli addresses import FILE.tvd [--id ID]..."));
+        return UsageFail(QStringLiteral("usage: tamvik-cli addresses import FILE.tvd [--id ID]..."));
     ReadOnlyCopy copy(Absolute(positional[0]));
     DbQuery source(&copy.Connection(), ImportSourceQueryLines());
     source.Open();
@@ -139,7 +139,7 @@ int Addresses(const QStringList& args) {
     } catch (const EAppError& e) {
         return Fail(e.message());
     }
-    return Fail(QStringLiteral("usage: tamvik-cli addresses list|add|import ..."));
+    return UsageFail(QStringLiteral("usage: tamvik-cli addresses list|add|import ..."));
 }
 
 int Assign(const QStringList& args) {
@@ -147,7 +147,7 @@ int Assign(const QStringList& args) {
     std::multimap<QString, QString> options;
     if (!ReadArgs(args, {QStringLiteral("--comment"), QStringLiteral("--result")}, positional, options) ||
         positional.size() != 3)
-        return Fail(QStringLiteral(
+        return UsageFail(QStringLiteral(
             "usage: tamvik-cli assign FILE.tvd HEADER_ID USER_ID [--comment TEXT] [--result ok|bad|unknown]"));
     std::optional<int> result;
     if (options.count(QStringLiteral("--result"))) {
@@ -193,7 +193,7 @@ int Assign(const QStringList& args) {
 const CliCommand::Add kAddresses{{"addresses",
                                   "addresses list [--sort \"name,ort DESC\"] | add NAME [--street S] [--plz P] "
                                   "[--ort O] [--tel T] [--fax F] | import FILE.tvd [--id ID]...",
-                                  Addresses}};
-const CliCommand::Add kAssign{
-    {"assign", "assign FILE.tvd HEADER_ID USER_ID [--comment TEXT] [--result ok|bad|unknown]", Assign}};
+                                  "list, add to or import into the address book", Addresses}};
+const CliCommand::Add kAssign{{"assign", "assign FILE.tvd HEADER_ID USER_ID [--comment TEXT] [--result ok|bad|unknown]",
+                               "give a series its customer, comment and result", Assign}};
 } // namespace

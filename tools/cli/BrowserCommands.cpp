@@ -107,7 +107,9 @@ int List(const QStringList& args) {
     }
 }
 
-const CliCommand::Add kTree{{"tree", "tree FILE.tvd [--order name,date,project]", Tree}};
+const CliCommand::Add kTree{
+    {"tree", "tree FILE.tvd [--order name,date,project]", "print the series tree of a job database", Tree}};
 const CliCommand::Add kList{
-    {"list", "list FILE.tvd [--node \"Összes/Customer/dd.mm.yyyy/Project\"] [--sort \"head_date,name DESC\"]", List}};
+    {"list", "list FILE.tvd [--node \"Összes/Customer/dd.mm.yyyy/Project\"] [--sort \"head_date,name DESC\"]",
+     "print the header grid of a job database", List}};
 } // namespace

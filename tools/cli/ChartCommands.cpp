@@ -97,5 +97,5 @@ int Chart(const QStringList& arguments) {
     }
 }
 
-const CliCommand::Add kChart{{"chart", kUsage, Chart, true, true}};
+const CliCommand::Add kChart{{"chart", kUsage, "draw the chart of a series as SVG or PNG", Chart, true, true}};
 } // namespace

@@ -23,6 +23,11 @@ int Fail(const QString& message) {
     return 1;
 }
 
+int UsageFail(const QString& message) {
+    Fail(message);
+    return 2;
+}
+
 QString Absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
 std::unique_ptr<TJobDatabase> OpenFile(const QString& file, CliPrompts& prompts, TJobDatabaseHost& host,

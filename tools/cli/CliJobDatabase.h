@@ -28,6 +28,8 @@ public:
 
 // Writes the message to standard error and returns the exit status 1.
 int Fail(const QString& message);
+// Writes a usage error to standard error; returns the exit status of usage errors, 2.
+int UsageFail(const QString& message);
 
 QString Absolute(const QString& path);
 

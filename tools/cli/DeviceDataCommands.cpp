@@ -92,5 +92,5 @@ int Decode(const QStringList& args) {
     return 0;
 }
 
-CliCommand::Add decodeCommand{{"decode", "decode IMAGE", Decode}};
+CliCommand::Add decodeCommand{{"decode", "decode IMAGE", "print the series of a transfer image (JSON)", Decode}};
 } // namespace

@@ -84,14 +84,10 @@ int SendIdent(const QStringList& arguments) {
     return RunTransfer(thread);
 }
 
-CliCommand::Add devices({"devices",
-                         "devices                                  attached instruments, one serial number per line",
-                         Devices});
-CliCommand::Add receiveImage({"receive-image",
-                              "receive-image [--serial S] [--force] OUT.bin   receive the instrument's transfer image",
-                              ReceiveImage});
-CliCommand::Add sendIdent({"send-ident",
-                           "send-ident [--serial S] L1 L2 L3 L4      send the ident lines and the PC clock",
+CliCommand::Add devices({"devices", "devices", "list the attached instruments, one serial number per line", Devices});
+CliCommand::Add receiveImage({"receive-image", "receive-image [--serial S] [--force] OUT.bin",
+                              "receive the instrument's transfer image", ReceiveImage});
+CliCommand::Add sendIdent({"send-ident", "send-ident [--serial S] L1 L2 L3 L4", "send the ident lines and the PC clock",
                            SendIdent});
 
 } // namespace

@@ -67,5 +67,5 @@ int Evaluate(const QStringList& args) {
     }
 }
 
-const CliCommand::Add kEvaluate{{"evaluate", "evaluate FILE.tvd HEADER_ID", Evaluate}};
+const CliCommand::Add kEvaluate{{"evaluate", "evaluate FILE.tvd HEADER_ID", "evaluate a series (JSON)", Evaluate}};
 } // namespace

@@ -28,5 +28,6 @@ int HelpCheck(const QStringList& args) {
     return 0;
 }
 
-const CliCommand::Add kHelpCheck{{"help-check", "help-check [FOLDER]", HelpCheck}};
+const CliCommand::Add kHelpCheck{
+    {"help-check", "help-check [FOLDER]", "check the help pages against the topics the program opens", HelpCheck}};
 } // namespace

@@ -28,7 +28,7 @@ int New(const QStringList& args) {
     QStringList files = args;
     const bool force = files.removeAll(QStringLiteral("--force")) > 0;
     if (files.size() != 1)
-        return Fail(QStringLiteral("usage: tamvik-cli new FILE.tvd [--force]"));
+        return UsageFail(QStringLiteral("usage: tamvik-cli new FILE.tvd [--force]"));
     const QString file = Absolute(files[0]);
     CliPrompts prompts;
     if (QFileInfo::exists(file)) {
@@ -60,7 +60,7 @@ int New(const QStringList& args) {
 
 int Info(const QStringList& args) {
     if (args.size() != 1)
-        return Fail(QStringLiteral("usage: tamvik-cli info FILE.tvd"));
+        return UsageFail(QStringLiteral("usage: tamvik-cli info FILE.tvd"));
     const QString file = Absolute(args[0]);
     // The file is held while it is copied and only read; the counts come from the copy, which
     // is held too and goes when the command ends.
@@ -105,7 +105,7 @@ int Info(const QStringList& args) {
 
 int Upgrade(const QStringList& args) {
     if (args.size() != 1)
-        return Fail(QStringLiteral("usage: tamvik-cli upgrade FILE.tvd"));
+        return UsageFail(QStringLiteral("usage: tamvik-cli upgrade FILE.tvd"));
     const QString file = Absolute(args[0]);
     CliPrompts prompts;
     prompts.answer = Prompts::Answer::Yes;
@@ -137,7 +137,7 @@ int Upgrade(const QStringList& args) {
 // program that dies would.
 int TestHold(const QStringList& args) {
     if (args.size() != 2)
-        return Fail(QStringLiteral("usage: tamvik-cli test-hold FILE.tvd SERIES"));
+        return UsageFail(QStringLiteral("usage: tamvik-cli test-hold FILE.tvd SERIES"));
     CliPrompts prompts;
     TJobDatabaseHost host;
     SettingsStore settings;
@@ -162,7 +162,7 @@ int TestHold(const QStringList& args) {
 // saves in place and prints "saved i". Ends after COUNT saves.
 int TestSaveLoop(const QStringList& args) {
     if (args.size() != 2)
-        return Fail(QStringLiteral("usage: tamvik-cli test-save-loop FILE.tvd COUNT"));
+        return UsageFail(QStringLiteral("usage: tamvik-cli test-save-loop FILE.tvd COUNT"));
     CliPrompts prompts;
     TJobDatabaseHost host;
     SettingsStore settings;
@@ -188,12 +188,13 @@ int TestSaveLoop(const QStringList& args) {
     return 0;
 }
 
-CliCommand::Add newCommand{{"new", "new FILE.tvd [--force]   create an empty job database", New}};
-CliCommand::Add infoCommand{{"info", "info FILE.tvd            version and row counts of a job database (JSON)", Info}};
+CliCommand::Add newCommand{{"new", "new FILE.tvd [--force]", "create an empty job database", New}};
+CliCommand::Add infoCommand{
+    {"info", "info FILE.tvd", "print the version and row counts of a job database (JSON)", Info}};
 CliCommand::Add upgradeCommand{
-    {"upgrade", "upgrade FILE.tvd         convert a job database of an older version; prints the version", Upgrade}};
-CliCommand::Add testHoldCommand{
-    {"test-hold", "test-hold FILE.tvd SERIES   (tests) keep FILE open and modified until stdin ends", TestHold}};
-CliCommand::Add testSaveLoopCommand{
-    {"test-save-loop", "test-save-loop FILE.tvd COUNT   (tests) add a row and save, COUNT times", TestSaveLoop}};
+    {"upgrade", "upgrade FILE.tvd", "convert a job database of an older version; prints the version", Upgrade}};
+CliCommand::Add testHoldCommand{{"test-hold", "test-hold FILE.tvd SERIES",
+                                 "(tests) keep FILE open and modified until stdin ends", TestHold, false, false, true}};
+CliCommand::Add testSaveLoopCommand{{"test-save-loop", "test-save-loop FILE.tvd COUNT",
+                                     "(tests) add a row and save, COUNT times", TestSaveLoop, false, false, true}};
 } // namespace

@@ -95,9 +95,10 @@ int Overview(const QStringList& arguments) {
     }
 }
 
-const CliCommand::Add kReport{{"report", "report FILE.tvd HEADER_ID --pdf OUT.pdf [--force]", Report, true, true}};
+const CliCommand::Add kReport{{"report", "report FILE.tvd HEADER_ID --pdf OUT.pdf [--force]",
+                               "write the report of a series as PDF", Report, true, true}};
 const CliCommand::Add kOverview{{"overview",
                                  "overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
                                  "--pdf OUT.pdf [--force]",
-                                 Overview, true}};
+                                 "write the overview of a job database's series as PDF", Overview, true}};
 } // namespace

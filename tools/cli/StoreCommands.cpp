@@ -29,7 +29,7 @@ void Discard(TJobDatabase& db) {
 
 int Store(const QStringList& args) {
     if (args.size() != 2)
-        return Fail(QStringLiteral("usage: tamvik-cli store IMAGE FILE.tvd"));
+        return UsageFail(QStringLiteral("usage: tamvik-cli store IMAGE FILE.tvd"));
     TXxStream stream;
     TXxInformation information;
     try {
@@ -78,7 +78,7 @@ int Receive(const QStringList& arguments) {
     const bool createNew = args.removeAll(QStringLiteral("--new")) > 0;
     QString serial;
     if (!TakeSerial(args, serial) || args.size() != 1)
-        return Fail(QStringLiteral("usage: tamvik-cli receive FILE.tvd [--serial S] [--new]"));
+        return UsageFail(QStringLiteral("usage: tamvik-cli receive FILE.tvd [--serial S] [--new]"));
     if (!FindSerial(serial))
         return 1;
     const QString file = Absolute(args[0]);
@@ -129,6 +129,8 @@ int Receive(const QStringList& arguments) {
     return result == TXxResult::xrSuccess ? 0 : 2;
 }
 
-CliCommand::Add storeCommand{{"store", "store IMAGE FILE.tvd", Store}};
-CliCommand::Add receiveCommand{{"receive", "receive FILE.tvd [--serial S] [--new]", Receive}};
+CliCommand::Add storeCommand{
+    {"store", "store IMAGE FILE.tvd", "store the series of a transfer image in a job database", Store}};
+CliCommand::Add receiveCommand{{"receive", "receive FILE.tvd [--serial S] [--new]",
+                                "receive from the instrument and store in a job database", Receive}};
 } // namespace
