@@ -3,13 +3,17 @@
 // grid and track, and the error rule.
 #include "ReportTestSupport.h"
 
+#include "common/Csv.h"
 #include "help/ui/HelpWindow.h"
+#include "jobdb/OutputFile.h"
 #include "reports/ReportPages.h"
 #include "reports/ui/GraphicReportForm.h"
 #include "reports/ui/ReportPreview.h"
 #include "reports/ui/TrackChart.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -154,3 +158,31 @@ TEST_F(GraphicReportFormTest, HelpButtonOpensTheTopicOfTheReportFunctions) {
     EXPECT_EQ(THelpWindow::Existing()->CurrentPage().fileName(), "jelentes.html");
     delete THelpWindow::Existing();
 }
+
+namespace {
+TEST_F(GraphicReportFormTest, ExportButtonWritesTheGridsSamplesAsCsv) {
+    auto form = Open(Add(2, 30), 0);
+    auto* button = form->findChild<QPushButton*>("ExportCsvButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Exportálás CSV-be...");
+    if (const QByteArray shot = qgetenv("TAMVIK_SHOT_DIR"); !shot.isEmpty())
+        form->grab().save(QString::fromLocal8Bit(shot) + "/graphic_report_export.png");
+
+    const QString csv = data.dir.path() + "/grid.csv";
+    prompts.fileNames.push_back(csv);
+    button->click();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << prompts.messages.join('\n').toStdString();
+    const TCsvFormat format = TCsvFormat::ForLocale();
+    const QList<QStringList> rows = ReadCsv(file.readAll(), format.separator);
+    ASSERT_EQ(rows.size(), 31);
+    EXPECT_EQ(rows[8][0], form->SampleGrid()->model()->index(7, 0).data().toString());
+    EXPECT_EQ(rows[8][3], format.Number(110.0 - 7 * 0.01, 2));
+
+    // A refused path (the job database itself) is said, and the database stays as it was.
+    prompts.fileNames.push_back(data.path);
+    button->click();
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(TOutputFile::IsJobDatabase(data.path));
+}
+} // namespace

@@ -1,5 +1,7 @@
 #include "ReportTestSupport.h"
 
+#include "common/Csv.h"
+#include "jobdb/OutputFile.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 
@@ -234,5 +236,58 @@ TEST(ReportCli, EvaluatePrintsNullForValuesThatAreNotFinite) {
     EXPECT_TRUE(json.object().value("tempbegin").isNull()) << r.out.toStdString();
     EXPECT_TRUE(json.object().value("pd").isNull()) << r.out.toStdString();
     EXPECT_TRUE(json.object().value("pressend").isDouble()) << r.out.toStdString();
+}
+} // namespace
+
+namespace {
+// The series' samples as CSV in the locale's format and with the user's overrides, read back.
+TEST(ReportCli, ExportWritesTheSamplesAsCsvInTheLocalesFormat) {
+    ReportDatabase data;
+    const qint64 id = data.AddSeries({});
+    data.AddSamples(id, 400);
+    data.db.reset();
+    const QString csv = data.dir.path() + "/samples.csv";
+    struct Case {
+        const char* locale;
+        QStringList options;
+        QChar separator;
+        QString pressure; // the pressure of the second sample as the file has it
+    };
+    for (const Case& c : {Case{"hu_HU.UTF-8", {}, u';', "109,99"}, Case{"C", {}, u',', "109.99"},
+                          Case{"hu_HU.UTF-8", {"--separator", "\\t", "--decimal", "."}, u'\t', "109.99"}}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", c.locale);
+        const CliResult r =
+            RunCli(QStringList{"export", data.path, QString::number(id), "--csv", csv} + c.options, environment);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, csv + ": 400 sor\n");
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << c.locale; // the column names come right after it
+        const QList<QStringList> rows = ReadCsv(bytes, c.separator);
+        ASSERT_EQ(rows.size(), 401) << c.locale;
+        EXPECT_EQ(rows[0], (QStringList{"Ido [hh:mm:ss]", "Ido [s]", "Homérséklet [ºC]", "Nyomás [mbar]"}));
+        EXPECT_EQ(rows[2], (QStringList{"00:00:10", "10", rows[2][2], c.pressure}));
+        EXPECT_EQ(rows[400][0], "01:06:30");
+        EXPECT_EQ(rows[400][1], "3990");
+    }
+}
+
+TEST(ReportCli, ExportRefusesBadArgumentsAndProtectedOutputs) {
+    ReportDatabase data;
+    const qint64 id = data.AddSeries({});
+    data.db.reset();
+    const QString csv = data.dir.path() + "/samples.csv";
+    EXPECT_EQ(RunCli({"export", data.path, QString::number(id)}).code, 2);
+    EXPECT_EQ(RunCli({"export", data.path, QString::number(id), "--csv", csv, "--separator", ";;"}).code, 2);
+    const CliResult unknown = RunCli({"export", data.path, "999999", "--csv", csv});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.contains("999999")) << unknown.err.toStdString();
+    EXPECT_FALSE(QFile::exists(csv));
+    // The job database itself is no place for a CSV file.
+    const CliResult self = RunCli({"export", data.path, QString::number(id), "--csv", data.path});
+    EXPECT_EQ(self.code, 1);
+    EXPECT_TRUE(TOutputFile::IsJobDatabase(data.path));
 }
 } // namespace

@@ -5,8 +5,10 @@
 #include "help/HelpTopics.h"
 #include "help/ui/ContextHelp.h"
 #include "jobdb/DbQuery.h"
+#include "jobdb/OutputFile.h"
 #include "reports/ReportEngine/ReportVariables.h"
 #include "reports/ReportPages.h"
+#include "reports/SeriesCsv.h"
 #include "reports/SeriesReport.h"
 #include "reports/ui/ReportPreview.h"
 #include "reports/ui/SampleGridModel.h"
@@ -89,7 +91,16 @@ TGraphicReportForm::TGraphicReportForm(DbConnection& connection, qint64 header_i
     grid_->setColumnWidth(1, 67);
     grid_->setColumnWidth(2, 56);
     track_ = new TDBTrackChart;
-    analysisLayout->addWidget(grid_);
+    // The samples go out as a spreadsheet table from under their grid.
+    auto* gridColumn = new QVBoxLayout;
+    gridColumn->setContentsMargins(0, 0, 0, 0);
+    gridColumn->addWidget(grid_, 1);
+    auto* exportCsv = new QPushButton(QStringLiteral("Exportálás CSV-be..."));
+    exportCsv->setObjectName(QStringLiteral("ExportCsvButton"));
+    exportCsv->setFixedWidth(240);
+    connect(exportCsv, &QPushButton::clicked, this, &TGraphicReportForm::ExportCsv);
+    gridColumn->addWidget(exportCsv);
+    analysisLayout->addLayout(gridColumn);
     analysisLayout->addWidget(track_, 1);
     usability_ = new TUsabilityChart;
     for (int page = 0; page < kReportPageCount; ++page) {
@@ -147,6 +158,19 @@ void TGraphicReportForm::showEvent(QShowEvent* event) {
     if (!loadPosted_) {
         loadPosted_ = true;
         QTimer::singleShot(0, this, [this] { LoadSeries(); });
+    }
+}
+
+void TGraphicReportForm::ExportCsv() {
+    const std::optional<QString> path = prompts_.AskSaveFileName(
+        QStringLiteral("sorozat_%1.csv").arg(header_id_), QStringLiteral("CSV (*.csv)|*.csv"), QStringLiteral("csv"));
+    if (!path)
+        return;
+    try {
+        TOutputFile out(*path);
+        out.Write(SeriesCsv(samples_->Series(), tunit_, punit_, TCsvFormat::ForLocale()));
+    } catch (const EAppError& e) {
+        prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
     }
 }
 

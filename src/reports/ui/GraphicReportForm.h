@@ -49,6 +49,8 @@ protected:
 
 private:
     void LoadSeries();
+    // Asks for a file and writes the samples of the grid there as CSV in the user's locale.
+    void ExportCsv();
     void ShowPageReport();
     void GridRowChanged(int row);
     void TrackMoved(double sampleTime);
