@@ -62,7 +62,50 @@ private:
     TQueryDataSource base_;
     QHash<qint64, QString> results_, prufung_, leitung_;
 };
+
+// Puts the query back on its row when the walk over it ends.
+struct KeepRow {
+    DbQuery& query;
+    int row;
+    explicit KeepRow(DbQuery& q) : query(q), row(q.RecNo()) {}
+    ~KeepRow() { query.MoveTo(row); }
+    KeepRow(const KeepRow&) = delete;
+    KeepRow& operator=(const KeepRow&) = delete;
+};
 } // namespace
+
+QList<QStringList> OverviewTable(DbQuery& headerQuery, const DbQuery& results, const DbQuery& prufParams,
+                                 const TCsvFormat& format) {
+    // The columns of the printed overview (resources/reports/overview.json), left to right.
+    static const std::pair<const char*, const char*> kColumns[] = {{"Projektszám", "project_number"},
+                                                                   {"Értékelés", "result"},
+                                                                   {"Dátum", "head_date"},
+                                                                   {"Név", "name"},
+                                                                   {"Utca", "street"},
+                                                                   {"Irányítószám", "PLZ"},
+                                                                   {"Helység", "ORT"},
+                                                                   {"Mérés jellege", "MASTP"},
+                                                                   {"Vezeték / Vizsgálat jellege", "GASTP"}};
+    QList<QStringList> rows;
+    QStringList titles;
+    for (const auto& column : kColumns)
+        titles << QString::fromUtf8(column.first);
+    rows << titles;
+    const KeepRow keep(headerQuery);
+    OverviewSource source(headerQuery, results, prufParams);
+    for (source.First(); !source.Eof(); source.Next()) {
+        QStringList row;
+        for (const auto& column : kColumns) {
+            const TReportValue value = source.Field(QString::fromLatin1(column.second));
+            QString text = value.ToText();
+            if (value.kind == TReportValue::Number)
+                text.replace(u'.', format.decimal);
+            row << text;
+        }
+        rows << row;
+    }
+    return rows;
+}
 
 TPreparedReport BuildOverviewReport(DbQuery& headerQuery, const DbQuery& results, const DbQuery& prufParams,
                                     TReportVariables& store, std::function<void(int)> onPageCompleted,
@@ -75,11 +118,6 @@ TPreparedReport BuildOverviewReport(DbQuery& headerQuery, const DbQuery& results
     builder.OnPageCompleted = std::move(onPageCompleted);
     if (clock)
         builder.SetClock(std::move(clock));
-    const int row = headerQuery.RecNo();
-    struct Restore {
-        DbQuery& q;
-        int row;
-        ~Restore() { q.MoveTo(row); } // the window's current row stays where it was
-    } restore{headerQuery, row};
+    const KeepRow keep(headerQuery); // the window's current row stays where it was
     return builder.Build();
 }

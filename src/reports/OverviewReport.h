@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Csv.h"
 #include "reports/ReportEngine/PreparedReport.h"
 
 #include <QDateTime>
@@ -19,3 +20,9 @@ QString OverviewLayoutFile(); // ":/reports/overview.json"
 TPreparedReport BuildOverviewReport(DbQuery& headerQuery, const DbQuery& results, const DbQuery& prufParams,
                                     TReportVariables& store, std::function<void(int)> onPageCompleted = {},
                                     std::function<QDateTime()> clock = {});
+
+// The overview as a table for a CSV file: the printed overview's column titles, then one row per
+// series of the header query in its order, with the same texts as the printed lines; numbers
+// carry the format's decimal sign. The query's current row is kept.
+QList<QStringList> OverviewTable(DbQuery& headerQuery, const DbQuery& results, const DbQuery& prufParams,
+                                 const TCsvFormat& format);

@@ -8,6 +8,7 @@
 #include "browser/ui/HeadersDBGridEh.h"
 #include "browser/ui/SeriesTreePane.h"
 #include "browser/ui/TChildForm.h"
+#include "common/Csv.h"
 #include "common/SettingsStore.h"
 #include "reports/ReportPages.h"
 #include "reports/ui/GraphicReportForm.h"
@@ -17,6 +18,8 @@
 #include "support/ScriptedPrompts.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -116,6 +119,42 @@ TEST_F(HeadersReportFormTest, ListsTheWindowsSeriesInItsOrderAndKeepsItsCurrentR
     EXPECT_EQ(child->Grid()->CurrentRow(), currentRow);
     EXPECT_TRUE(prompts.messages.isEmpty());
     EXPECT_TRUE(form->findChildren<THeadersReportForm*>().isEmpty()); // destroyed when it closed
+}
+
+// The export writes the overview's columns for the window's series, in its order, in the
+// locale's format; names with separators and quotes come back whole.
+TEST_F(HeadersReportFormTest, ExportWritesTheOverviewsRowsAsCsv) {
+    const TSeriesNode* anna = child->SeriesTree().FindNode("Összes/Anna");
+    ASSERT_NE(anna, nullptr);
+    child->TreePane()->TreeView()->setCurrentIndex(child->TreePane()->Model()->IndexOf(anna));
+    child->HeadersDBGridEhSortMarkersChanged({{HeaderColumnIndex("head_date"), true}});
+    const QString csv = QDir::temp().filePath("overview.csv");
+    prompts.fileNames.push_back(csv);
+    ModalDriver driver;
+    driver.Expect("HeadersReportForm", [&](QWidget* w) {
+        auto* button = w->findChild<QPushButton*>("ExportCsvButton");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), "Exportálás CSV-be...");
+        if (const QByteArray shot = qgetenv("TAMVIK_SHOT_DIR"); !shot.isEmpty())
+            w->grab().save(QString::fromLocal8Bit(shot) + "/overview_export.png");
+        button->click();
+        w->findChild<QPushButton*>("CloseButton")->click();
+    });
+    form->Action(CommandId::HeadersReport)->trigger();
+    ASSERT_TRUE(driver.Done());
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('\n').toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = ReadCsv(file.readAll(), TCsvFormat::ForLocale().separator);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], (QStringList{"Projektszám", "Értékelés", "Dátum", "Név", "Utca", "Irányítószám", "Helység",
+                                    "Mérés jellege", "Vezeték / Vizsgálat jellege"}));
+    QStringList projects;
+    for (qsizetype r = 1; r < rows.size(); ++r)
+        projects << rows[r][0];
+    EXPECT_EQ(projects, (QStringList{"A-8", "A-7", "A-9"}));
+    EXPECT_EQ(rows[1][3], "Anna");
+    EXPECT_EQ(rows[1][4], "Fő u. 1");
 }
 
 // With several series selected the overview still runs, over every listed series.

@@ -291,3 +291,28 @@ TEST(ReportCli, ExportRefusesBadArgumentsAndProtectedOutputs) {
     EXPECT_TRUE(TOutputFile::IsJobDatabase(data.path));
 }
 } // namespace
+
+namespace {
+// The overview as CSV: a customer whose name holds the separator and quotes comes back whole.
+TEST(ReportCli, OverviewWritesItsTableAsCsv) {
+    ReportDatabase data;
+    data.AddSeries({});
+    data.db->Execute(QStringLiteral("update users set name = :n"), {{"n", "Kovács; \"Társa\""}});
+    data.db.reset();
+    const QString csv = data.dir.path() + "/overview.csv";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "hu_HU.UTF-8");
+    const CliResult r = RunCli({"overview", data.path, "--csv", csv}, environment);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "1 series\n");
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = ReadCsv(file.readAll(), u';');
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].size(), 9);
+    EXPECT_EQ(rows[1][3], "Kovács; \"Társa\"");
+    // Both outputs at once, or neither, is a usage error.
+    EXPECT_EQ(RunCli({"overview", data.path, "--csv", csv, "--pdf", csv + ".pdf"}).code, 2);
+    EXPECT_EQ(RunCli({"overview", data.path}).code, 2);
+}
+} // namespace

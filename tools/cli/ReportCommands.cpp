@@ -57,22 +57,35 @@ int Report(const QStringList& arguments) {
     }
 }
 
+const char* const kOverviewUsage = "overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
+                                   "(--pdf OUT.pdf | --csv OUT.csv [--separator S] [--decimal D]) [--force]";
+
 int Overview(const QStringList& arguments) {
     QTextStream err(stderr);
     QStringList args = arguments;
     const QString pdf = TakePdf(args);
+    const QString csvNamed = TakeOption(args, QStringLiteral("--csv"));
+    const QString csv = csvNamed.isEmpty() ? csvNamed : QFileInfo(csvNamed).absoluteFilePath();
+    const QString separator = TakeOption(args, QStringLiteral("--separator"));
+    const QString decimal = TakeOption(args, QStringLiteral("--decimal"));
     const QString node = TakeOption(args, QStringLiteral("--node"));
     const QString sort = TakeOption(args, QStringLiteral("--sort"));
     const QString order = TakeOption(args, QStringLiteral("--order"));
     const bool force = TakeForce(args);
-    if (args.size() != 1 || args[0].startsWith(QLatin1String("--")) || pdf.isEmpty()) {
-        err << "usage: tamvik-cli overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
-               "--pdf OUT.pdf [--force]\n";
+    if (args.size() != 1 || args[0].startsWith(QLatin1String("--")) || pdf.isEmpty() == csv.isEmpty()) {
+        err << "usage: tamvik-cli " << kOverviewUsage << '\n';
+        return 2;
+    }
+    TCsvFormat format;
+    try {
+        format = TCsvFormat::WithOverrides(separator, decimal);
+    } catch (const EAppError& e) {
+        err << e.message() << '\n';
         return 2;
     }
     const QString file = QFileInfo(args[0]).absoluteFilePath();
     std::optional<TOutputFile> out;
-    if (const int status = OpenOutput(out, pdf, {file}, force))
+    if (const int status = OpenOutput(out, pdf.isEmpty() ? csv : pdf, {file}, force))
         return status;
     try {
         // The series as the job database window lists them for the node, in its order.
@@ -83,6 +96,13 @@ int Overview(const QStringList& arguments) {
         results.Open();
         prufParams.Open();
         OpenListedHeaders(copy.Connection(), headers, node, sort, order);
+        if (!csv.isEmpty()) {
+            if (const int status =
+                    WriteOutput(*out, CsvBytes(OverviewTable(headers, results, prufParams, format), format.separator)))
+                return status;
+            QTextStream(stdout) << headers.RecordCount() << " series\n";
+            return 0;
+        }
         const TPreparedReport pages = BuildOverviewReport(headers, results, prufParams, TReportVariables::Instance());
         WritePreparedReportPdf(pages, *out);
         QTextStream(stdout) << headers.RecordCount() << " series, " << pages.pages.size() << " pages\n";
@@ -97,8 +117,6 @@ int Overview(const QStringList& arguments) {
 
 const CliCommand::Add kReport{{"report", "report FILE.tvd HEADER_ID --pdf OUT.pdf [--force]",
                                "write the report of a series as PDF", Report, true, true}};
-const CliCommand::Add kOverview{{"overview",
-                                 "overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
-                                 "--pdf OUT.pdf [--force]",
-                                 "write the overview of a job database's series as PDF", Overview, true}};
+const CliCommand::Add kOverview{
+    {"overview", kOverviewUsage, "write the overview of a job database's series as PDF or CSV", Overview, true}};
 } // namespace

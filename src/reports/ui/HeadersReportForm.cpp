@@ -2,10 +2,12 @@
 
 #include "browser/ui/HeadersDBGridEh.h"
 #include "browser/ui/TChildForm.h"
+#include "common/Prompts.h"
 #include "common/ui/OverrideCursorGuard.h"
 #include "common/ui/SuspendUpdates.h"
 #include "help/HelpTopics.h"
 #include "help/ui/ContextHelp.h"
+#include "jobdb/OutputFile.h"
 #include "reports/OverviewReport.h"
 #include "reports/ReportEngine/ReportVariables.h"
 #include "reports/ui/ReportPreview.h"
@@ -19,7 +21,7 @@ constexpr int kWidth = 618;
 constexpr int kHeight = 428;
 } // namespace
 
-THeadersReportForm::THeadersReportForm(Prompts& prompts, QWidget* owner) : QDialog(owner) {
+THeadersReportForm::THeadersReportForm(Prompts& prompts, QWidget* owner) : QDialog(owner), prompts_(prompts) {
     setObjectName(QStringLiteral("HeadersReportForm"));
     setWindowTitle(QStringLiteral("Összes jegyzokönyv áttekintése"));
     SetHelpTopic(this, HelpTopic::Overview);
@@ -29,6 +31,11 @@ THeadersReportForm::THeadersReportForm(Prompts& prompts, QWidget* owner) : QDial
     preview_ = new TReportPreview(prompts, this);
     layout->addWidget(preview_, 1);
     auto* row = new QHBoxLayout;
+    auto* exportCsv = new QPushButton(QStringLiteral("Exportálás CSV-be..."), this);
+    exportCsv->setObjectName(QStringLiteral("ExportCsvButton"));
+    exportCsv->setAutoDefault(false);
+    connect(exportCsv, &QPushButton::clicked, this, &THeadersReportForm::ExportCsv);
+    row->addWidget(exportCsv);
     row->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("&Bezárás"), this);
     close->setObjectName(QStringLiteral("CloseButton"));
@@ -43,6 +50,19 @@ THeadersReportForm::THeadersReportForm(Prompts& prompts, QWidget* owner) : QDial
     preview_->setFocus();
 }
 
+void THeadersReportForm::ExportCsv() {
+    const std::optional<QString> path = prompts_.AskSaveFileName(
+        QStringLiteral("attekintes.csv"), QStringLiteral("CSV (*.csv)|*.csv"), QStringLiteral("csv"));
+    if (!path)
+        return;
+    try {
+        TOutputFile out(*path);
+        out.Write(CsvBytes(table_, CsvFormat.separator));
+    } catch (const EAppError& e) {
+        prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
+    }
+}
+
 void ShowOverviewReport(TChildForm& child, Prompts& prompts) {
     // The grid shows nothing of the build's walk over the query until the overview has closed.
     SuspendUpdates frozen(child.Grid());
@@ -52,6 +72,7 @@ void ShowOverviewReport(TChildForm& child, Prompts& prompts) {
         TJobDatabase& db = child.Database();
         form.Preview()->SetReport(
             BuildOverviewReport(db.HeadersQuery, db.ResultsQuery, db.PrufParamsQuery, TReportVariables::Instance()));
+        form.SetTable(OverviewTable(db.HeadersQuery, db.ResultsQuery, db.PrufParamsQuery, form.CsvFormat));
     }
     form.exec();
 }
