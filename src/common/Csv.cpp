@@ -66,7 +66,7 @@ QByteArray CsvBytes(const QList<QStringList>& rows, QChar separator) {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-QList<QStringList> ReadCsv(const QByteArray& bytes, QChar separator) {
+QList<QStringList> ReadCsv(const QByteArray& bytes, QChar separator, QList<int>* rowLines) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -78,6 +78,7 @@ QList<QStringList> ReadCsv(const QByteArray& bytes, QChar separator) {
     QStringList row;
     QString field;
     int line = 1;
+    int rowLine = 1;   // the line where the current row began
     int quoteLine = 0; // the line where the open quoted field began; 0 outside one
     bool wasQuoted = false;
     const auto fail = [](int at, const QString& what) {
@@ -110,10 +111,12 @@ QList<QStringList> ReadCsv(const QByteArray& bytes, QChar separator) {
         } else if (ch == u'\n') {
             row << field;
             rows << row;
+            if (rowLines)
+                *rowLines << rowLine;
             row.clear();
             field.clear();
             wasQuoted = false;
-            ++line;
+            rowLine = ++line;
         } else if (wasQuoted) {
             fail(line, QStringLiteral("text after the closing quote of a field"));
         } else if (ch == u'"') {
@@ -130,6 +133,8 @@ QList<QStringList> ReadCsv(const QByteArray& bytes, QChar separator) {
     if (!field.isEmpty() || !row.isEmpty() || wasQuoted) {
         row << field;
         rows << row;
+        if (rowLines)
+            *rowLines << rowLine;
     }
     return rows;
 }

@@ -40,5 +40,6 @@ QByteArray CsvBytes(const QList<QStringList>& rows, QChar separator);
 // Reads the rows of a CSV file written as above, or by a spreadsheet: a byte-order mark is
 // skipped, lines end with CR LF or LF, quoted fields may hold separators, doubled quotes and
 // line breaks. A file that is not UTF-8, a quote inside an unquoted field, text after a closing
-// quote or an unclosed quote raise ECsvError naming the line where the fault is.
-QList<QStringList> ReadCsv(const QByteArray& bytes, QChar separator);
+// quote or an unclosed quote raise ECsvError naming the line where the fault is. `rowLines`, when
+// given, receives the line on which each row begins (a quoted field may span lines).
+QList<QStringList> ReadCsv(const QByteArray& bytes, QChar separator, QList<int>* rowLines = nullptr);

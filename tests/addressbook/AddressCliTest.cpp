@@ -2,8 +2,10 @@
 #include "../browser/SeriesDb.h"
 
 #include "addressbook/AddressBook.h"
+#include "common/Csv.h"
 #include "jobdb/DbConnection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -84,5 +86,70 @@ TEST_F(AddressCliTest, ImportAndAssign) {
     EXPECT_EQ(saved.SelectValue(QStringLiteral("select result_id from headers")).toInt(), 1);
     EXPECT_EQ(saved.SelectValue(QStringLiteral("select name from users where user_id=:u"), {{"u", nagy}}).toString(),
               QStringLiteral("Nagy"));
+}
+} // namespace
+
+namespace {
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Export, then import the file with one new customer: the known ones are skipped, the new one,
+// whose name holds the separator, quotes and a line break, arrives whole.
+TEST_F(AddressCliTest, ExportAndImportCsvSkipKnownIds) {
+    ASSERT_EQ(RunCli({"addresses", "add", "Ödön Kft.", "--plz", "1051"}).status, 0);
+    ASSERT_EQ(RunCli({"addresses", "add", "Anna"}).status, 0);
+    const QString csv = QDir::temp().filePath("addresses.csv");
+    CliResult r = RunCli({"addresses", "export", csv, "--separator", ";"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QList<QStringList> rows = ReadCsv(ReadAll(csv), u';');
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (QStringList{"user_id", "name", "street", "PLZ", "ort", "telephon", "fax"}));
+
+    const QString newId = "{11111111-2222-3333-4444-555555555555}";
+    rows << QStringList{newId, "Kovács; \"Társa\"\nBt.", "Fő u. 2", "6720", "Szeged", "", ""};
+    WriteAll(csv, CsvBytes(rows, u';'));
+    r = RunCli({"addresses", "import-csv", csv, "--separator", ";", "--dry-run"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count("skip\t"), 2);
+    EXPECT_TRUE(r.out.contains("add\t" + newId + "\tKovács; \"Társa\" Bt.\n")) << r.out.toStdString();
+    EXPECT_EQ(TAddressBook().RowCount(), 2); // a dry run adds nothing
+
+    r = RunCli({"addresses", "import-csv", csv, "--separator", ";"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith("{\"added\": 1, \"skipped\": 2}\n")) << r.out.toStdString();
+    TAddressBook book;
+    ASSERT_EQ(book.RowCount(), 3);
+    EXPECT_EQ(book.Address(book.RowOf(newId)).name, "Kovács; \"Társa\"\nBt.");
+}
+
+// A malformed line anywhere refuses the whole file with its line number; nothing is added.
+TEST_F(AddressCliTest, MalformedCsvImportsNothingAndNamesTheLine) {
+    const QString csv = QDir::temp().filePath("bad.csv");
+    const QByteArray header = "user_id,name,street,PLZ,ort,telephon,fax\r\n";
+    const QByteArray good = "{11111111-2222-3333-4444-555555555555},Anna,,,,,\r\n";
+    struct Case {
+        QByteArray bytes;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{header + good + "{21111111-2222-3333-4444-555555555555},Béla,,\r\n", "Line 3 "},
+          Case{header + good + "not-an-id,Béla,,,,,\r\n", "Line 3 "},
+          Case{header + good + "\"multi\nline\",x,,,,,\r\n{3},\"open,,,,,,\r\n", "Line 5 "},
+          Case{"name,street\r\n" + good, "Line 1 "},
+          Case{header + good + "{21111111-2222-3333-4444-555555555555},B,,1234567,,,\r\n", "Line 3 "}}) {
+        WriteAll(csv, c.bytes);
+        const CliResult r = RunCli({"addresses", "import-csv", csv, "--separator", ","});
+        EXPECT_EQ(r.status, 1) << c.bytes.toStdString();
+        EXPECT_TRUE(r.err.startsWith(c.line)) << r.err.toStdString();
+        EXPECT_EQ(TAddressBook().RowCount(), 0) << c.bytes.toStdString();
+    }
 }
 } // namespace

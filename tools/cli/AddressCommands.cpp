@@ -2,15 +2,18 @@
 // the assignment of a customer to a series as the header editing dialog does it on "&OK".
 #include "CliCommand.h"
 #include "CliJobDatabase.h"
+#include "CliOutput.h"
 #include "JsonOut.h"
 #include "ReadOnlyCopy.h"
 
 #include "addressbook/AddressBook.h"
+#include "addressbook/AddressCsv.h"
 #include "addressbook/CustomerId.h"
 #include "addressbook/CustomerImport.h"
 #include "browser/HeaderEdit.h"
 #include "common/SettingsStore.h"
 
+#include <QFile>
 #include <QTextStream>
 
 #include <map>
@@ -127,6 +130,52 @@ int Import(const QStringList& args) {
     return 0;
 }
 
+int Export(const QStringList& args) {
+    QStringList positional;
+    std::multimap<QString, QString> options;
+    const bool force = args.contains(QStringLiteral("--force"));
+    QStringList rest = args;
+    rest.removeAll(QStringLiteral("--force"));
+    if (!ReadArgs(rest, {QStringLiteral("--separator")}, positional, options) || positional.size() != 1)
+        return UsageFail(QStringLiteral("usage: tamvik-cli addresses export OUT.csv [--separator S] [--force]"));
+    const TCsvFormat format = TCsvFormat::WithOverrides(Option(options, "--separator"), QString());
+    std::optional<TOutputFile> out;
+    if (const int status = OpenOutput(out, Absolute(positional[0]), {TAddressBook::DefaultPath()}, force))
+        return status;
+    TAddressBook book;
+    if (const int status = WriteOutput(*out, AddressBookCsv(book, format.separator)))
+        return status;
+    QTextStream(stdout) << positional[0] << ": " << book.RowCount() << " customers\n";
+    return 0;
+}
+
+// Shows what the file adds and skips, then adds it (unless --dry-run); a malformed file adds nothing.
+int ImportCsv(const QStringList& args) {
+    QStringList positional;
+    std::multimap<QString, QString> options;
+    const bool dryRun = args.contains(QStringLiteral("--dry-run"));
+    QStringList rest = args;
+    rest.removeAll(QStringLiteral("--dry-run"));
+    if (!ReadArgs(rest, {QStringLiteral("--separator")}, positional, options) || positional.size() != 1)
+        return UsageFail(QStringLiteral("usage: tamvik-cli addresses import-csv FILE.csv [--separator S] [--dry-run]"));
+    const TCsvFormat format = TCsvFormat::WithOverrides(Option(options, "--separator"), QString());
+    QFile file(positional[0]);
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(QStringLiteral("%1: %2").arg(positional[0], file.errorString()));
+    const QByteArray bytes = file.readAll();
+    TAddressBook book;
+    const TAddressImportPlan plan = PlanAddressImport(book.Connection(), bytes, format.separator);
+    QTextStream out(stdout);
+    for (const TAddress& a : plan.added)
+        out << "add\t" << a.userId << '\t' << OneLine(a.name) << '\n';
+    for (const TAddress& a : plan.skipped)
+        out << "skip\t" << a.userId << '\t' << OneLine(a.name) << '\n';
+    const TImportCount count = dryRun ? TImportCount{0, 0} : ApplyAddressImport(book.Connection(), plan);
+    out << JsonOut::Object().AddNumber("added", count.added).AddNumber("skipped", dryRun ? 0 : count.skipped).ToString()
+        << '\n';
+    return 0;
+}
+
 int Addresses(const QStringList& args) {
     const QString sub = args.value(0);
     try {
@@ -136,10 +185,14 @@ int Addresses(const QStringList& args) {
             return Add(args.mid(1));
         if (sub == QLatin1String("import"))
             return Import(args.mid(1));
+        if (sub == QLatin1String("export"))
+            return Export(args.mid(1));
+        if (sub == QLatin1String("import-csv"))
+            return ImportCsv(args.mid(1));
     } catch (const EAppError& e) {
         return Fail(e.message());
     }
-    return UsageFail(QStringLiteral("usage: tamvik-cli addresses list|add|import ..."));
+    return UsageFail(QStringLiteral("usage: tamvik-cli addresses list|add|import|export|import-csv ..."));
 }
 
 int Assign(const QStringList& args) {
@@ -190,10 +243,12 @@ int Assign(const QStringList& args) {
     return SaveAndClose(*db) ? 0 : 1;
 }
 
-const CliCommand::Add kAddresses{{"addresses",
-                                  "addresses list [--sort \"name,ort DESC\"] | add NAME [--street S] [--plz P] "
-                                  "[--ort O] [--tel T] [--fax F] | import FILE.tvd [--id ID]...",
-                                  "list, add to or import into the address book", Addresses}};
+const CliCommand::Add kAddresses{
+    {"addresses",
+     "addresses list [--sort \"name,ort DESC\"] | add NAME [--street S] [--plz P] "
+     "[--ort O] [--tel T] [--fax F] | import FILE.tvd [--id ID]... | export OUT.csv [--separator S] [--force] "
+     "| import-csv FILE.csv [--separator S] [--dry-run]",
+     "list, add to, import into or export the address book", Addresses}};
 const CliCommand::Add kAssign{{"assign", "assign FILE.tvd HEADER_ID USER_ID [--comment TEXT] [--result ok|bad|unknown]",
                                "give a series its customer, comment and result", Assign}};
 } // namespace
