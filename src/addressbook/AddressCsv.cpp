@@ -74,9 +74,25 @@ TAddressImportPlan PlanAddressImport(DbConnection& book, const QByteArray& bytes
 }
 
 TImportCount ApplyAddressImport(DbConnection& book, const TAddressImportPlan& plan) {
-    DbTransaction transaction(book);
-    for (const TAddress& a : plan.added)
-        book.Execute(InsertUserStatement(), InsertUserParams(a));
-    transaction.Commit();
+    const auto insertAll = [&] {
+        for (const TAddress& a : plan.added)
+            book.Execute(InsertUserStatement(), InsertUserParams(a));
+    };
+    if (book.InTransaction()) {
+        // The address book window holds a transaction of its own: a savepoint inside it.
+        book.Execute(QStringLiteral("SAVEPOINT address_import"));
+        try {
+            insertAll();
+        } catch (...) {
+            book.Execute(QStringLiteral("ROLLBACK TO address_import"));
+            book.Execute(QStringLiteral("RELEASE address_import"));
+            throw;
+        }
+        book.Execute(QStringLiteral("RELEASE address_import"));
+    } else {
+        DbTransaction transaction(book);
+        insertAll();
+        transaction.Commit();
+    }
     return {static_cast<int>(plan.added.size()), static_cast<int>(plan.skipped.size())};
 }

@@ -27,5 +27,6 @@ struct TAddressImportPlan {
 // another number of fields, a user_id that is no GUID, a postal code of more than 6 digits.
 TAddressImportPlan PlanAddressImport(DbConnection& book, const QByteArray& bytes, QChar separator);
 
-// Adds the plan's customers in one transaction: all of them or, on a failure, none.
+// Adds the plan's customers in one transaction (a savepoint inside one that is open): all of them
+// or, on a failure, none.
 TImportCount ApplyAddressImport(DbConnection& book, const TAddressImportPlan& plan);

@@ -14,12 +14,14 @@
 #include "browser/ui/EditHeaderForm.h"
 #include "browser/ui/SeriesTreePane.h"
 #include "browser/ui/TChildForm.h"
+#include "common/Csv.h"
 #include "common/SettingsStore.h"
 #include "common/ui/SortHeaderView.h"
 #include "help/ui/HelpWindow.h"
 #include "support/ModalDriver.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -80,6 +82,60 @@ TEST_F(AddressWindowTest, AddThenExitWithYesLeavesTheFileWithoutTheAddress) {
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(prompts.questions.value(1), QStringLiteral("Adatok módosítva. Az adatbankból mentés nélkül kilépni?"));
     EXPECT_EQ(StoredRows(), 0);
+}
+
+// Export, then import a file with one known and one new customer: the question names what is
+// added and skipped; "No" adds nothing, "Yes" adds the new one into the window's transaction,
+// which "&OK" commits. A malformed file is refused with its line and adds nothing.
+TEST_F(AddressWindowTest, CsvExportAndImportShowWhatTheyAddBeforeTheyDo) {
+    const QString anna = Insert(QStringLiteral("Anna"), QStringLiteral("Szeged"));
+    TAdressForm form(*book, prompts);
+    form.show();
+    auto* exportButton = form.findChild<QPushButton*>(QStringLiteral("ExportCsvButton"));
+    auto* importButton = form.findChild<QPushButton*>(QStringLiteral("ImportCsvButton"));
+    ASSERT_TRUE(exportButton && importButton);
+    if (const QByteArray shot = qgetenv("TAMVIK_SHOT_DIR"); !shot.isEmpty())
+        form.grab().save(QString::fromLocal8Bit(shot) + "/address_csv.png");
+    const QChar separator = TCsvFormat::ForLocale().separator;
+    const QString csv = dir.filePath(QStringLiteral("cimek.csv"));
+    prompts.fileNames.push_back(csv);
+    exportButton->click();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << prompts.messages.join('\n').toStdString();
+    QList<QStringList> rows = ReadCsv(file.readAll(), separator);
+    file.close();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].value(0), anna);
+
+    const QString bela = NewGuidText();
+    rows << QStringList{bela, QStringLiteral("Béla"), {}, QStringLiteral("6720"), QStringLiteral("Szeged"), {}, {}};
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(CsvBytes(rows, separator));
+    file.close();
+    prompts.fileNames = {csv, csv};
+    prompts.answers = {Prompts::Answer::No, Prompts::Answer::Yes};
+    importButton->click();
+    EXPECT_EQ(form.Grid()->model()->rowCount(), 1);
+    EXPECT_FALSE(form.Changed());
+    importButton->click();
+    ASSERT_EQ(prompts.questions.size(), 2);
+    EXPECT_TRUE(prompts.questions[1].startsWith(QStringLiteral("1 új megrendelő kerül a címjegyzékbe, 1 kimarad")))
+        << prompts.questions[1].toStdString();
+    EXPECT_TRUE(prompts.questions[1].contains(QStringLiteral("Béla")));
+    EXPECT_EQ(form.Grid()->model()->rowCount(), 2);
+    EXPECT_TRUE(form.Changed());
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("user_id,name\r\n");
+    file.close();
+    prompts.fileNames = {csv};
+    importButton->click();
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].startsWith(QStringLiteral("Line 1 "))) << prompts.messages[0].toStdString();
+    EXPECT_EQ(form.Grid()->model()->rowCount(), 2);
+
+    form.accept();
+    EXPECT_EQ(StoredRows(), 2);
 }
 
 TEST_F(AddressWindowTest, OkCommitsAndExitWithoutChangeAsksNothing) {

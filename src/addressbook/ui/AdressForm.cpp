@@ -1,6 +1,7 @@
 #include "addressbook/ui/AdressForm.h"
 
 #include "addressbook/AddressBook.h"
+#include "addressbook/AddressCsv.h"
 #include "addressbook/AddressListModel.h"
 #include "addressbook/ui/AddressEntryDialog.h"
 #include "common/AppError.h"
@@ -8,7 +9,9 @@
 #include "common/ui/SortHeaderView.h"
 #include "help/HelpTopics.h"
 #include "help/ui/ContextHelp.h"
+#include "jobdb/OutputFile.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -61,6 +64,12 @@ TAdressForm::TAdressForm(TAddressBook& book, Prompts& prompts, QWidget* parent)
     add_ = command(QStringLiteral("&Hozzáadás"), "AddButton", "CreateNewAction");
     delete_ = command(QStringLiteral("&Törlés"), "DeleteButton", "DeleteHeaderAction");
     edit_ = command(QStringLiteral("&Szerkesztés"), "EditButton", "EditHeaderAction");
+    auto* exportCsv = new QPushButton(QStringLiteral("Exportálás CSV-be..."), this);
+    exportCsv->setObjectName(QStringLiteral("ExportCsvButton"));
+    exportCsv->setAutoDefault(false);
+    auto* importCsv = new QPushButton(QStringLiteral("Importálás CSV-ből..."), this);
+    importCsv->setObjectName(QStringLiteral("ImportCsvButton"));
+    importCsv->setAutoDefault(false);
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setAutoDefault(false);
@@ -77,11 +86,19 @@ TAdressForm::TAdressForm(TAddressBook& book, Prompts& prompts, QWidget* parent)
     commands->addWidget(exit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_, 1);
+    // The exchange with spreadsheets in a row of its own, under the grid.
+    auto* csvRow = new QHBoxLayout;
+    csvRow->addWidget(exportCsv);
+    csvRow->addWidget(importCsv);
+    csvRow->addStretch();
+    layout->addLayout(csvRow);
     layout->addLayout(commands);
 
     connect(add_, &QPushButton::clicked, this, &TAdressForm::AddExecute);
     connect(delete_, &QPushButton::clicked, this, &TAdressForm::DeleteExecute);
     connect(edit_, &QPushButton::clicked, this, &TAdressForm::EditExecute);
+    connect(exportCsv, &QPushButton::clicked, this, &TAdressForm::ExportCsvExecute);
+    connect(importCsv, &QPushButton::clicked, this, &TAdressForm::ImportCsvExecute);
     connect(ok, &QPushButton::clicked, this, &TAdressForm::accept);
     connect(exit, &QPushButton::clicked, this, &TAdressForm::reject);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -171,6 +188,54 @@ void TAdressForm::DeleteExecute() {
         return;
     try {
         Reopen([this] { book_.Delete(); });
+    } catch (const EAppError& e) {
+        prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
+    }
+}
+
+void TAdressForm::ExportCsvExecute() {
+    const std::optional<QString> path = prompts_.AskSaveFileName(
+        QStringLiteral("cimjegyzek.csv"), QStringLiteral("CSV (*.csv)|*.csv"), QStringLiteral("csv"));
+    if (!path)
+        return;
+    try {
+        TOutputFile out(*path, {TAddressBook::DefaultPath()});
+        out.Write(AddressBookCsv(book_, TCsvFormat::ForLocale().separator));
+    } catch (const EAppError& e) {
+        prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
+    }
+}
+
+void TAdressForm::ImportCsvExecute() {
+    const std::optional<QString> path = prompts_.AskOpenFileName(QStringLiteral("CSV (*.csv)|*.csv"));
+    if (!path)
+        return;
+    try {
+        QFile file(*path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EAppError(QStringLiteral("%1: %2").arg(*path, file.errorString()));
+        const TAddressImportPlan plan =
+            PlanAddressImport(book_.Connection(), file.readAll(), TCsvFormat::ForLocale().separator);
+        QStringList names;
+        for (const TAddress& a : plan.added)
+            names << a.name;
+        const QString question = QStringLiteral("%1 új megrendelő kerül a címjegyzékbe, %2 kimarad (az azonosítója "
+                                                "már szerepel).\r\n%3\r\nImportálja?")
+                                     .arg(plan.added.size())
+                                     .arg(plan.skipped.size())
+                                     .arg(names.join(QStringLiteral(", ")));
+        if (plan.added.isEmpty()) {
+            prompts_.ShowMessage(question.section(QStringLiteral("\r\n"), 0, 0), Prompts::Icon::Information);
+            return;
+        }
+        if (prompts_.Ask(question, Prompts::Icon::Confirmation, Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
+            return;
+        Reopen([&] {
+            ApplyAddressImport(book_.Connection(), plan);
+            book_.Reread();
+        });
+        changed_ = true;
+        UpdateCommands();
     } catch (const EAppError& e) {
         prompts_.ShowMessage(e.message(), Prompts::Icon::Error);
     }

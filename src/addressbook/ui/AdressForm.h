@@ -14,9 +14,9 @@ class TSortHeaderView;
 
 // The address book window "Címjegyzék": the grid of the address book query with sortable titles,
 // the commands "&Hozzáadás", "&Törlés", "&Szerkesztés" (buttons and the grid's context menu),
-// "&OK" and "&Kilépés". Every change made while it is open belongs to one transaction on the
-// address book: committed with "&OK", rolled back otherwise (after asking when something
-// changed).
+// "&OK" and "&Kilépés", and the export and import of the address book as CSV. Every change made while it is open
+// belongs to one transaction on the address book: committed with "&OK", rolled back otherwise (after asking when
+// something changed).
 class TAdressForm : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +34,10 @@ public:
     void AddExecute();
     void EditExecute();
     void DeleteExecute();
+    // Asks for a file and writes the address book there as CSV in the user's locale.
+    void ExportCsvExecute();
+    // Asks for a CSV file, shows what it adds and skips, and adds it when the user agrees.
+    void ImportCsvExecute();
 
     void accept() override;
     void reject() override;
