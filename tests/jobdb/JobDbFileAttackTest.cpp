@@ -36,7 +36,10 @@ struct CliRun {
 // command that starts tamvik-cli (another user's).
 CliRun RunCli(const QList<QByteArray>& args, const QByteArray& before = {}, const QByteArray& wrapper = {}) {
     QByteArray script = before + "exec " + wrapper + "\"$0\"";
-    QStringList shellArgs{"-c", QString(), QStringLiteral(TAMVIK_CLI_PATH)};
+    // The commands of the tests alone are in the tests' own program.
+    const bool testCommand = !args.isEmpty() && args[0].startsWith("test-");
+    QStringList shellArgs{"-c", QString(),
+                          testCommand ? QStringLiteral(TAMVIK_CLI_TEST_PATH) : QStringLiteral(TAMVIK_CLI_PATH)};
     for (qsizetype i = 0; i < args.size(); ++i) {
         script += " \"$(printf '%b' \"${" + QByteArray::number(i + 1) + "}\")\"";
         QByteArray escaped;

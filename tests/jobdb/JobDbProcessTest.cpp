@@ -30,7 +30,9 @@ struct CliResult {
 
 CliResult RunCli(const QStringList& args) {
     TChildProcess p;
-    p.start(QStringLiteral(TAMVIK_CLI_PATH), args);
+    // The commands of the tests alone are in the tests' own program.
+    const bool testCommand = !args.isEmpty() && args[0].startsWith("test-");
+    p.start(testCommand ? QStringLiteral(TAMVIK_CLI_TEST_PATH) : QStringLiteral(TAMVIK_CLI_PATH), args);
     EXPECT_TRUE(p.waitForFinished(60'000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
@@ -75,7 +77,7 @@ protected:
 
 TEST_F(OtherProcess, HeldFileIsRefusedByEveryOtherOpener) {
     TChildProcess holder;
-    holder.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-hold", file, "0"});
+    holder.start(QStringLiteral(TAMVIK_CLI_TEST_PATH), {"test-hold", file, "0"});
     ASSERT_FALSE(WaitForLine(holder, "ready").isEmpty()) << holder.readAllStandardError().toStdString();
 
     for (const QStringList& args : {QStringList{"info", file}, QStringList{"upgrade", file},
@@ -99,7 +101,7 @@ TEST_F(OtherProcess, HeldFileIsRefusedByEveryOtherOpener) {
 
 TEST_F(OtherProcess, KilledWhileModifiedThenRestoredWithItsData) {
     TChildProcess victim;
-    victim.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-hold", file, "3"});
+    victim.start(QStringLiteral(TAMVIK_CLI_TEST_PATH), {"test-hold", file, "3"});
     const QString ready = WaitForLine(victim, "ready ");
     ASSERT_FALSE(ready.isEmpty()) << victim.readAllStandardError().toStdString();
     const QString work = ready.mid(6);
@@ -153,7 +155,7 @@ TEST_F(OtherProcess, KilledDuringSaveLeavesACompleteFile) {
     int before = 0;
     for (int round = 1; round <= 6; ++round) {
         TChildProcess saver;
-        saver.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-save-loop", file, "1000"});
+        saver.start(QStringLiteral(TAMVIK_CLI_TEST_PATH), {"test-save-loop", file, "1000"});
         // Killed right after it announces save number `round`: in the middle of writing, or
         // just before or after.
         const QString line = WaitForLine(saver, QStringLiteral("saving %1").arg(round));
@@ -216,7 +218,7 @@ TEST_F(OtherProcess, HoldNeverLapsesWhileAnotherProcessSaves) {
     AddSamples(file, 30'000, prompts, host, settings);
     constexpr int kSaves = 25;
     TChildProcess saver;
-    saver.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-save-loop", file, QString::number(kSaves)});
+    saver.start(QStringLiteral(TAMVIK_CLI_TEST_PATH), {"test-save-loop", file, QString::number(kSaves)});
     ASSERT_FALSE(WaitForLine(saver, "saving 1").isEmpty()) << saver.readAllStandardError().toStdString();
     const QString last = QStringLiteral("saved %1").arg(kSaves);
     int attempts = 0, gotIn = 0;
@@ -270,7 +272,7 @@ TEST_F(OtherProcess, HoldNeverLapsesWhileThisProcessSaves) {
 // tamvik-cli; the copies of running programs and those a restore will need stay.
 TEST_F(OtherProcess, StaleWorkingCopyGoesAtTheNextStart) {
     TChildProcess holder;
-    holder.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-hold", file, "1"});
+    holder.start(QStringLiteral(TAMVIK_CLI_TEST_PATH), {"test-hold", file, "1"});
     const QString ready = WaitForLine(holder, "ready ");
     ASSERT_FALSE(ready.isEmpty()) << holder.readAllStandardError().toStdString();
     const QString held = ready.mid(6);

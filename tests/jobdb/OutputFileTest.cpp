@@ -148,7 +148,7 @@ TEST_F(OutputFile, PathsThatAreRefusedOrFail) {
 TEST_F(OutputFile, FileHeldByAnotherProcessIsRefused) {
     MakeInput();
     TChildProcess holder;
-    holder.start(QStringLiteral(TAMVIK_CLI_PATH), {"test-hold", input, "0"});
+    holder.start(QStringLiteral(TAMVIK_CLI_TEST_PATH), {"test-hold", input, "0"});
     ASSERT_TRUE(holder.waitForReadyRead(60'000)) << holder.readAllStandardError().toStdString();
     ASSERT_TRUE(holder.readLine().startsWith("ready")) << holder.readAllStandardError().toStdString();
     const QByteArray before = Content(input);

@@ -136,7 +136,7 @@ TEST(ReportCli, PdfIsNotWrittenOverTheInputAJobDatabaseOrAHeldFile) {
 
     // Another process holds it as a job database window would.
     TChildProcess holder;
-    holder.start(TAMVIK_CLI_PATH, {"test-hold", other, "0"});
+    holder.start(TAMVIK_CLI_TEST_PATH, {"test-hold", other, "0"});
     ASSERT_TRUE(holder.waitForReadyRead(60000));
     ASSERT_TRUE(holder.readLine().startsWith("ready"));
     r = RunCli({"overview", data.path, "--pdf", other});

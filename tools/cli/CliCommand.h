@@ -19,8 +19,6 @@ struct CliCommand {
     // Commands that draw the charts need the widget library (the charts are widgets, drawn off
     // screen); they imply `paints`.
     bool charts = false;
-    // Commands that only the tests use; they run but are left out of the command list.
-    bool testOnly = false;
 
     static std::vector<CliCommand>& All();
     struct Add {

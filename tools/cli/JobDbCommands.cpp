@@ -1,8 +1,6 @@
 // tamvik-cli new, info, upgrade: job databases from the command line, through the same file
-// lifecycle as the program's windows (working copy, hold, atomic save). Two more subcommands
-// serve the end-to-end tests: test-hold keeps a modified job database open until it is killed
-// or its standard input ends; test-save-loop saves a job database again and again, then holds it until its standard
-// input ends.
+// lifecycle as the program's windows (working copy, hold, atomic save).
+
 #include "CliCommand.h"
 #include "CliInterrupt.h"
 #include "CliJobDatabase.h"
@@ -132,69 +130,9 @@ int Upgrade(const QStringList& args) {
     return prompts.messages == 0 ? 0 : 1;
 }
 
-// Opens FILE, adds SERIES header rows (a modification not yet saved), prints "ready" and the
-// working copy's path, and waits until standard input ends; then it exits without closing, as a
-// program that dies would.
-int TestHold(const QStringList& args) {
-    if (args.size() != 2)
-        return UsageFail(QStringLiteral("usage: tamvik-cli test-hold FILE.tvd SERIES"));
-    CliPrompts prompts;
-    TJobDatabaseHost host;
-    SettingsStore settings;
-    auto db = OpenFile(Absolute(args[0]), prompts, host, settings);
-    if (!db)
-        return 1;
-    const int series = args[1].toInt();
-    for (int i = 0; i < series; ++i)
-        db->Connection()->Execute(QStringLiteral("insert into headers (head_date, param_id, comment) "
-                                                 "values (:d, 1, 'megtartva')"),
-                                  {{QStringLiteral("d"), 40000 + i}});
-    if (series > 0)
-        db->SetModified(true);
-    std::cout << "ready " << db->WorkFileName().toStdString() << std::endl;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-    }
-    std::_Exit(0);
-}
-
-// Opens FILE and, for i = 1, 2, ...: adds a header row with head_date i, prints "saving i",
-// saves in place and prints "saved i". Ends after COUNT saves.
-int TestSaveLoop(const QStringList& args) {
-    if (args.size() != 2)
-        return UsageFail(QStringLiteral("usage: tamvik-cli test-save-loop FILE.tvd COUNT"));
-    CliPrompts prompts;
-    TJobDatabaseHost host;
-    SettingsStore settings;
-    auto db = OpenFile(Absolute(args[0]), prompts, host, settings);
-    if (!db)
-        return 1;
-    const int count = args[1].toInt();
-    for (int i = 1; i <= count; ++i) {
-        db->Connection()->Execute(QStringLiteral("insert into headers (head_date, param_id) values (:d, 1)"),
-                                  {{QStringLiteral("d"), i}});
-        db->SetModified(true);
-        std::cout << "saving " << i << std::endl;
-        db->SaveInPlace();
-        if (db->SaveFailed())
-            return 1;
-        std::cout << "saved " << i << std::endl;
-    }
-    // The file stays held until the caller closes standard input, so that a caller probing the
-    // hold can tell a lapse during the saves from the end of the loop.
-    for (std::string line; std::getline(std::cin, line);) {
-    }
-    db->TryClose();
-    return 0;
-}
-
 CliCommand::Add newCommand{{"new", "new FILE.tvd [--force]", "create an empty job database", New}};
 CliCommand::Add infoCommand{
     {"info", "info FILE.tvd", "print the version and row counts of a job database (JSON)", Info}};
 CliCommand::Add upgradeCommand{
     {"upgrade", "upgrade FILE.tvd", "convert a job database of an older version; prints the version", Upgrade}};
-CliCommand::Add testHoldCommand{{"test-hold", "test-hold FILE.tvd SERIES",
-                                 "(tests) keep FILE open and modified until stdin ends", TestHold, false, false, true}};
-CliCommand::Add testSaveLoopCommand{{"test-save-loop", "test-save-loop FILE.tvd COUNT",
-                                     "(tests) add a row and save, COUNT times", TestSaveLoop, false, false, true}};
 } // namespace

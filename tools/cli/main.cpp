@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -24,38 +25,42 @@ std::vector<CliCommand>& CliCommand::All() {
 }
 
 namespace {
-std::vector<const CliCommand*> UserCommands() {
+// The name the program was started under: tamvik-cli, or tamvik-cli-test with the tests' commands.
+QString programName = QStringLiteral("tamvik-cli");
+
+std::vector<const CliCommand*> SortedCommands() {
     std::vector<const CliCommand*> commands;
     for (const CliCommand& c : CliCommand::All())
-        if (!c.testOnly)
-            commands.push_back(&c);
+        commands.push_back(&c);
     std::sort(commands.begin(), commands.end(),
               [](const CliCommand* a, const CliCommand* b) { return qstrcmp(a->name, b->name) < 0; });
     return commands;
 }
 
 QString ProgramUsage() {
-    QString text = QStringLiteral("Usage: tamvik-cli COMMAND [ARGUMENTS]\n"
+    QString text = QStringLiteral("Usage: %1 COMMAND [ARGUMENTS]\n"
                                   "Headless access to Tamvik's job databases, reports and instrument.\n\n"
-                                  "Commands:\n");
-    for (const CliCommand* c : UserCommands())
+                                  "Commands:\n")
+                       .arg(programName);
+    for (const CliCommand* c : SortedCommands())
         text +=
-            QStringLiteral("  %1  %2\n").arg(QString::fromUtf8(c->name), -12).arg(QString::fromUtf8(c->description));
+            QStringLiteral("  %1  %2\n").arg(QString::fromUtf8(c->name), -14).arg(QString::fromUtf8(c->description));
     text += QStringLiteral("\nOptions:\n"
                            "  -h, --help    show this help and exit\n"
                            "  --version     show the version and exit\n\n"
-                           "\"tamvik-cli COMMAND --help\" shows the arguments of a command.\n");
+                           "\"%1 COMMAND --help\" shows the arguments of a command.\n")
+                .arg(programName);
     return text;
 }
 
 QString CommandUsage(const CliCommand& c) {
-    return QStringLiteral("Usage: tamvik-cli %1\n%2\n")
-        .arg(QString::fromUtf8(c.usage), QString::fromUtf8(c.description));
+    return QStringLiteral("Usage: %1 %2\n%3\n")
+        .arg(programName, QString::fromUtf8(c.usage), QString::fromUtf8(c.description));
 }
 
 // A usage error: the message, then the usage, on standard error; exit status 2.
 int UsageError(const QString& message) {
-    QTextStream(stderr) << "tamvik-cli: " << message << "\n\n" << ProgramUsage();
+    QTextStream(stderr) << programName << ": " << message << "\n\n" << ProgramUsage();
     return 2;
 }
 
@@ -81,6 +86,8 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    if (!arguments.isEmpty())
+        programName = QFileInfo(arguments[0]).fileName();
 
     // The program's own options come before the command; everything from the command on is its own.
     QCommandLineParser parser;
@@ -105,7 +112,7 @@ int main(int argc, char** argv) {
     const CliCommand* command = FindCommand(positional[0]);
     if (!command) {
         QStringList names;
-        for (const CliCommand* c : UserCommands())
+        for (const CliCommand* c : SortedCommands())
             names << QString::fromUtf8(c->name);
         const QString nearest = NearestName(positional[0], names);
         QString message = QStringLiteral("unknown command \"%1\"").arg(positional[0]);
