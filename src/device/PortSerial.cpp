@@ -134,6 +134,10 @@ private:
                 continue;
             if (n < 0 && errno != EAGAIN)
                 return FT_IO_ERROR;
+            // A read of nothing from a line that has hung up (the converter or the other side is
+            // gone) would repeat until the time-out and then look like a quiet line.
+            if (n == 0 && (events & POLLIN) && HungUp())
+                return FT_IO_ERROR;
             const double left = deadline - MonotonicMs();
             if (left <= 0)
                 break;

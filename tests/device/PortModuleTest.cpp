@@ -227,6 +227,24 @@ TEST(SerialPorts, PurgingTheTransmitSideKeepsBytesAlreadyWritten) {
     EXPECT_EQ(pty.ReadAll(2000, count), QByteArray(count, char(LinkProtocol::ACK)));
 }
 
+// A byte announced by the queue, then the cable is pulled: the read either still gets the byte or
+// fails as a broken line, never "nothing and all is well" after waiting out its time-out.
+TEST(SerialPorts, AHangUpAfterTheQueueQueryIsAnIoErrorOfTheRead) {
+    auto pty = std::make_unique<TPty>();
+    TD2XXUnit unit({std::make_shared<TSerialPortBackend>("/nonexistent", (pty->Path + ":ZI0001:x").toLatin1())});
+    ASSERT_EQ(unit.Open_USB_Device_By_Serial_Number("ZI0001"), FT_OK);
+    ASSERT_EQ(unit.SetFTTimeouts(2000, 1000), FT_OK);
+    ASSERT_EQ(write(pty->Master, "\x55", 1), 1);
+    unit.WaitFTReceive(1000);
+    ASSERT_EQ(unit.GetFTQueueStatus(), FT_OK);
+    ASSERT_EQ(unit.QueueCount(), 1u);
+    pty.reset();
+    const uint32_t received = unit.ReadFTDevice(1);
+    EXPECT_TRUE(received == 1 || unit.LastTransferStatus() == FT_IO_ERROR)
+        << received << " bytes, status " << unit.LastTransferStatus();
+    EXPECT_EQ(unit.CloseFTDevice(), FT_OK);
+}
+
 TEST(SerialPorts, MovesBytesAndReportsAHangUpAsAnIoError) {
     auto pty = std::make_unique<TPty>();
     TD2XXUnit unit({std::make_shared<TSerialPortBackend>("/nonexistent", (pty->Path + ":ZI0001:x").toLatin1())});
