@@ -90,13 +90,3 @@ void BM_TrackDragStep25000(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackDragStep25000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
