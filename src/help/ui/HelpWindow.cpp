@@ -68,6 +68,9 @@ THelpWindow::THelpWindow(QWidget* parent) : QMainWindow(parent) {
     if (engine_->documentationFileName(name) != file) {
         engine_->unregisterDocumentation(name);
         engine_->registerDocumentation(file);
+        // Finish the collection's set-up now, before the search engine exists: a set-up finished
+        // later schedules a second indexing, and a search made between the two can find nothing.
+        engine_->setupData();
     }
 
     browser_ = new THelpBrowser(engine_, this);
@@ -107,7 +110,12 @@ THelpWindow::THelpWindow(QWidget* parent) : QMainWindow(parent) {
     tabs_->addTab(Column(searchWords_, hits_), QStringLiteral("Keresés"));
 
     QHelpSearchEngine* search = engine_->searchEngine();
-    connect(search, &QHelpSearchEngine::indexingStarted, this, [this] { indexing_ = true; });
+    connect(search, &QHelpSearchEngine::indexingStarted, this, [this] {
+        indexing_ = true;
+        // A search running while the index is rebuilt may read it half made: run it again after.
+        if (pendingSearch_.isNull())
+            pendingSearch_ = runningSearch_;
+    });
     connect(search, &QHelpSearchEngine::indexingFinished, this, [this] {
         indexing_ = false;
         if (!pendingSearch_.isNull())
@@ -200,10 +208,14 @@ void THelpWindow::Search(const QString& words) {
 void THelpWindow::RunSearch() {
     const QString words = pendingSearch_;
     pendingSearch_ = QString();
+    runningSearch_ = words;
     engine_->searchEngine()->search(words);
 }
 
 void THelpWindow::ShowHits(int count) {
+    runningSearch_ = QString();
+    if (indexing_ && !pendingSearch_.isNull())
+        return; // searched again when the index is complete
     hits_->clear();
     const QList<QHelpSearchResult> results = engine_->searchEngine()->searchResults(0, count);
     for (const QHelpSearchResult& result : results) {

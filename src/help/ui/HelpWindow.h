@@ -50,5 +50,6 @@ private:
     QLineEdit* searchWords_ = nullptr;
     QListWidget* hits_ = nullptr;
     bool indexing_ = false;
-    QString pendingSearch_;
+    QString pendingSearch_; // to run when the indexing has finished
+    QString runningSearch_; // sent to the search engine, its hits not yet shown
 };
