@@ -54,13 +54,16 @@ void SyncOrFail(int fd, const QString& what) {
         Fail(what);
 }
 
-// A new file `to` (it must not exist) with the content and permissions of the regular file
-// `from`, flushed to disk.
+// A new file `to` with the content and permissions of the regular file `from`, flushed to disk.
+// The copy is made under a temporary name and takes the name `to` only when it is complete, so
+// that a program killed while copying never leaves a partial file under that name.
 void CopyToNewFile(const QString& from, const QString& to) {
     Fd in = OpenRegularFile(from);
     struct stat st {};
     ::fstat(in.Get(), &st);
-    Fd out(::open(Native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
+    const QFileInfo info(to);
+    QByteArray temp = Native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
     if (!out.Valid())
         Fail(to);
     struct RemoveUnlessDone {
@@ -70,9 +73,12 @@ void CopyToNewFile(const QString& from, const QString& to) {
             if (!done)
                 ::unlink(path.constData());
         }
-    } remove{Native(to)};
+    } remove{temp};
+    ::fchmod(out.Get(), st.st_mode & 07777);
     CopyDescriptor(in.Get(), out.Get());
     SyncOrFail(out.Get(), to);
+    if (::rename(temp.constData(), Native(to).constData()) != 0)
+        Fail(to);
     remove.done = true;
 }
 
@@ -289,7 +295,8 @@ void SaveHeldFile(const QString& target, FileHold& hold, const std::function<voi
         throw EAppError(InUseMessage());
     CheckWritable(target);
     const QString backup = ChangeFileExt(target, QStringLiteral(".~bak"));
-    ::unlink(Native(backup).constData()); // left by an earlier save that did not end
+    // A backup left by an earlier save that did not end may be the only complete content.
+    RecoverInterruptedSave(target);
     struct stat st {};
     if (::stat(Native(target).constData(), &st) != 0) {
         if (errno != ENOENT)
@@ -336,12 +343,41 @@ void SaveHeldFile(const QString& target, FileHold& hold, const std::function<voi
     ::unlink(Native(backup).constData());
 }
 
+bool RecoverInterruptedSave(const QString& target) {
+    const QString backup = ChangeFileExt(target, QStringLiteral(".~bak"));
+    struct stat kept {};
+    if (::lstat(Native(backup).constData(), &kept) != 0 || !S_ISREG(kept.st_mode))
+        return false;
+    struct stat now {};
+    if (::stat(Native(target).constData(), &now) != 0) {
+        // Without the file the backup is no part of a save: it is left alone.
+        return false;
+    }
+    // The backup is another name of the file itself (a replacing save cut before the new file
+    // took its place), or the file has one name and was replaced whole: the file is complete.
+    if (SameFile(kept, now) || now.st_nlink <= 1) {
+        ::unlink(Native(backup).constData());
+        return false;
+    }
+    // The file has several names and was being written in place when the save was cut: its
+    // content may be partly new. The backup is complete (it takes its name only when it is), so
+    // the content before that save is put back, and the file stays the same file.
+    Fd in = OpenRegularFile(backup);
+    Fd out = OpenRegularFile(target, O_WRONLY);
+    CopyDescriptor(in.Get(), out.Get());
+    SyncOrFail(out.Get(), target);
+    ::unlink(Native(backup).constData());
+    return true;
+}
+
 void RemoveStaleTempFiles(const QString& target) {
     const QFileInfo info(target);
     QDir dir(info.absolutePath());
-    const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
-    for (const QString& name :
-         dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System))
+    // The new content's temporary file, and the backup's while it was being copied.
+    const QString backupName = QFileInfo(ChangeFileExt(target, QStringLiteral(".~bak"))).fileName();
+    const QStringList patterns{QStringLiteral(".") + info.fileName() + QStringLiteral(".??????"),
+                               QStringLiteral(".") + backupName + QStringLiteral(".??????")};
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
         dir.remove(name);
 }
 

@@ -98,6 +98,13 @@ void CheckWritable(const QString& path);
 // refused, because writing it would create a file of another name.
 void SaveHeldFile(const QString& target, FileHold& hold, const std::function<void(int fd)>& write);
 
+// Finishes a save of `target` that the program did not end (killed, power lost): a backup left
+// beside a file with several names means the file was being written in place and may hold part
+// of the new content; its content before that save is put back from the backup. Any other
+// leftover backup is removed. Returns whether the content was put back. Call it only under the
+// target's hold.
+bool RecoverInterruptedSave(const QString& target);
+
 // Removes the temporary files that WriteFileAtomically leaves next to `target` when the program
 // dies while writing. Call it only while nobody else can be writing the target (under its hold).
 void RemoveStaleTempFiles(const QString& target);

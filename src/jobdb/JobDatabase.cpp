@@ -213,6 +213,11 @@ void TJobDatabase::OpenSteps(const QString& name, TOpenMode mode) {
         // a file another program holds cannot be opened.
         TakeHold();
         FileOps::RemoveStaleTempFiles(FileOps::ResolveLinks(fileName_));
+        if (FileOps::RecoverInterruptedSave(FileOps::ResolveLinks(fileName_)))
+            prompts_.ShowMessage(QStringLiteral("A fájl legutóbbi mentése nem fejeződött be; a mentés előtti "
+                                                "tartalma visszaállt: %1")
+                                     .arg(fileName_),
+                                 Prompts::Icon::Warning);
         workFileName_ =
             FileOps::ReserveUniqueFile(Paths::TempDir(), QStringLiteral("TV"), QStringLiteral(".tmp"), &workHold_);
         FileOps::CopyFileContents(fileName_, workFileName_);

@@ -472,6 +472,56 @@ TEST_F(Lifecycle, HardLinkedFileStaysOneFileUnderAllItsNames) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"h.tvd", "second-name.tvd"}));
 }
 
+// A save cut by a kill leaves the backup beside the file. Opening the file finishes that save:
+// a file with several names was being written in place and gets its content before the save
+// back; a file replaced whole is complete, and the backup goes.
+TEST_F(Lifecycle, OpeningAfterACutSaveRestoresAPartlyWrittenFileFromItsBackup) {
+    const QString path = MakeJobFile("cut.tvd", 1);
+    const QString backup = dir.filePath("cut.~bak");
+    const QByteArray before = Content(path);
+    auto write = [](const QString& file, qint64 at, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(at);
+        f.write(bytes);
+    };
+    {
+        // Several names: the backup copy was complete, the file half overwritten.
+        const QString second = dir.filePath("second.tvd");
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+        ASSERT_TRUE(QFile::copy(path, backup));
+        write(path, 0, QByteArray(before.size() / 2, '\x5a'));
+        const ino_t inode = Inode(path);
+        prompts.messages.clear();
+        auto w = NewWindow();
+        ASSERT_TRUE(w->OpenJobDatabase(path, omOpen)) << w->LastOpenError().toStdString();
+        EXPECT_EQ(prompts.messages.size(), 1);
+        EXPECT_EQ(Content(path), before);
+        EXPECT_EQ(Inode(path), inode);
+        EXPECT_FALSE(QFileInfo::exists(backup));
+        EXPECT_TRUE(w->TryClose());
+        ASSERT_TRUE(QFile::remove(second));
+    }
+    {
+        // One name, cut after the backup link was made: the file is the old one, whole.
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()), 0);
+        prompts.messages.clear();
+        auto w = NewWindow();
+        ASSERT_TRUE(w->OpenJobDatabase(path, omOpen)) << w->LastOpenError().toStdString();
+        EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
+        EXPECT_EQ(Content(path), before);
+        EXPECT_FALSE(QFileInfo::exists(backup));
+        EXPECT_TRUE(w->TryClose());
+    }
+    // A backup copy cut midway never had the backup's name; its temporary file goes with the
+    // next open.
+    write(dir.filePath(".cut.~bak.Ab12Cd"), 0, "partial");
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenJobDatabase(path, omOpen));
+    EXPECT_TRUE(w->TryClose());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cut.tvd"});
+}
+
 TEST_F(Lifecycle, ReadOnlyFileIsNotReplaced) {
     const QString path = MakeJobFile("ro.tvd", 1);
     auto w = NewWindow();
