@@ -57,6 +57,18 @@ TEST_F(HelpWindowTest, EveryTopicOfTheProgramOpensItsPage) {
     EXPECT_EQ(Shown(), "sorozat-szerkesztes.html");
 }
 
+// Without its help file the window says which file is missing instead of showing an empty page.
+TEST_F(HelpWindowTest, AMissingHelpFileIsNamedOnEveryPage) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("nincs.qch");
+    qputenv("TAMVIK_HELP_FILE", missing.toUtf8());
+    THelpWindow* help = THelpWindow::Instance();
+    qunsetenv("TAMVIK_HELP_FILE");
+    EXPECT_FALSE(help->ShowTopic(HelpTopic::EditSeries));
+    EXPECT_TRUE(help->Browser()->toPlainText().contains(missing)) << help->Browser()->toPlainText().toStdString();
+    EXPECT_TRUE(help->Browser()->toPlainText().startsWith(QStringLiteral("A súgó nem érhető el")));
+}
+
 TEST_F(HelpWindowTest, TheSearchFindsAWordOfOnePageAndTheIndexFiltersAsYouType) {
     THelpWindow* help = THelpWindow::Instance();
     QSignalSpy finished(help, &THelpWindow::SearchFinished);

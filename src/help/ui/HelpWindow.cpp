@@ -65,7 +65,10 @@ THelpWindow::THelpWindow(QWidget* parent) : QMainWindow(parent) {
     engine_->setupData();
     const QString file = HelpFiles::HelpFile();
     const QString name = QHelpEngineCore::namespaceName(file);
-    if (engine_->documentationFileName(name) != file) {
+    // A help file that is missing or unreadable has no namespace: every page says so.
+    if (name.isEmpty())
+        missingHelpFile_ = file;
+    else if (engine_->documentationFileName(name) != file) {
         engine_->unregisterDocumentation(name);
         engine_->registerDocumentation(file);
         // Finish the collection's set-up now, before the search engine exists: a set-up finished
@@ -175,6 +178,12 @@ void THelpWindow::Present() {
 }
 
 void THelpWindow::Open(const QUrl& url) {
+    if (!missingHelpFile_.isEmpty()) {
+        browser_->setHtml(QStringLiteral("<h2>A súgó nem érhető el</h2><p>A súgó fájlja nem található vagy nem "
+                                         "olvasható:<br><tt>%1</tt></p><p>Telepítse újra a programot.</p>")
+                              .arg(missingHelpFile_.toHtmlEscaped()));
+        return;
+    }
     if (url.isValid())
         browser_->setSource(url);
 }
@@ -186,7 +195,8 @@ void THelpWindow::ShowContents() {
 }
 
 bool THelpWindow::ShowTopic(const QString& topic) {
-    const QList<QHelpLink> links = topic.isEmpty() ? QList<QHelpLink>() : engine_->documentsForIdentifier(topic);
+    const QList<QHelpLink> links =
+        topic.isEmpty() || !missingHelpFile_.isEmpty() ? QList<QHelpLink>() : engine_->documentsForIdentifier(topic);
     if (links.isEmpty()) {
         ShowContents();
         return false;

@@ -50,6 +50,7 @@ private:
     QLineEdit* searchWords_ = nullptr;
     QListWidget* hits_ = nullptr;
     bool indexing_ = false;
-    QString pendingSearch_; // to run when the indexing has finished
-    QString runningSearch_; // sent to the search engine, its hits not yet shown
+    QString pendingSearch_;   // to run when the indexing has finished
+    QString missingHelpFile_; // the help file's path when it cannot be read
+    QString runningSearch_;   // sent to the search engine, its hits not yet shown
 };
