@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 class RecentFilesTest : public ::testing::Test {
 protected:
@@ -161,4 +163,15 @@ TEST_F(RecentMenuTest, ClickChecksTheOneDatabaseRuleAndThatTheFileStillExists) {
     entry->trigger();
     ASSERT_EQ(prompts.messages.size(), 2);
     EXPECT_EQ(prompts.messages[1], QString::fromUtf8("Az adat nem létezik."));
+
+    // What is there but is no plain file is named as what it is, from the menu and the dialog.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(a).constData(), 0600), 0);
+    entry->trigger();
+    ASSERT_EQ(prompts.messages.size(), 3);
+    EXPECT_TRUE(prompts.messages[2].contains("FIFO")) << prompts.messages[2].toStdString();
+    prompts.fileNames.push_back(a);
+    form->findChild<QAction*>("OpenDatabaseAction")->trigger();
+    ASSERT_EQ(prompts.messages.size(), 4);
+    EXPECT_EQ(prompts.messages[3], prompts.messages[2]);
+    EXPECT_TRUE(form->MdiArea()->subWindowList().isEmpty());
 }

@@ -337,12 +337,17 @@ bool TMainForm::CheckNoChildOpen() {
 void TMainForm::RecentFileClick(const QString& path) {
     if (!CheckNoChildOpen())
         return;
-    if (!QFileInfo(path).isFile()) {
-        prompts_.ShowMessage(QString::fromUtf8("Az adat nem létezik."), Prompts::Icon::Warning);
-        return;
-    }
-    if (TJobDatabase::IsDatabaseFree(path, prompts_))
+    if (CheckFileToOpen(path))
         OpenChildWindow(path, omOpen);
+}
+
+bool TMainForm::CheckFileToOpen(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        prompts_.ShowMessage(QString::fromUtf8("Az adat nem létezik."), Prompts::Icon::Warning);
+        return false;
+    }
+    // Anything but a free, plain file is refused with its reason (in use, a folder, a FIFO).
+    return TJobDatabase::IsDatabaseFree(path, prompts_);
 }
 
 TChildForm* TMainForm::OpenChildWindow(const QString& name, TOpenMode mode, const QString& workFileName) {
@@ -387,7 +392,7 @@ void TMainForm::OpenDatabaseActionExecute() {
     const std::optional<QString> path = prompts_.AskOpenFileName(TJobDatabase::FileFilter());
     if (!path || path->isEmpty())
         return;
-    if (!QFileInfo(*path).isFile() || !TJobDatabase::IsDatabaseFree(*path, prompts_))
+    if (!CheckFileToOpen(*path))
         return;
     try {
         OpenChildWindow(*path, omOpen);

@@ -74,6 +74,8 @@ public:
     // The one-database rule of New, Open and the recent-file entries: shows its message and
     // gives false while a job database window is open.
     bool CheckNoChildOpen();
+    // Whether the file chosen to open exists and may be opened; otherwise the user is told why.
+    bool CheckFileToOpen(const QString& path);
 
     // Creates a job database window and opens `name` in `mode` in it (omRestore: from the
     // working copy `workFileName`). A window whose open failed has closed again; null then.
