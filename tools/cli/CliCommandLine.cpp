@@ -15,18 +15,8 @@ int UsageError(const QString& where, const QString& message, const QString& usag
     return kUsageStatus;
 }
 
-const CliCommand* Find(const std::vector<CliCommand>& commands, const QString& name) {
-    for (const CliCommand& c : commands)
-        if (name == QLatin1String(c.name))
-            return &c;
-    return nullptr;
-}
-
 QString UnknownCommand(const QString& typed, const std::vector<CliCommand>& commands) {
-    QStringList names;
-    for (const CliCommand* c : SortedCommands(commands))
-        names << QString::fromUtf8(c->name);
-    const QString nearest = NearestName(typed, names);
+    const QString nearest = NearestName(typed, CommandNames(commands));
     QString message = QStringLiteral("unknown command \"%1\"").arg(typed);
     if (!nearest.isEmpty())
         message += QStringLiteral("; did you mean \"%1\"?").arg(nearest);
@@ -104,7 +94,7 @@ TParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const CliCommand* group = nullptr;
     for (;;) {
         const QString name = rest.takeFirst();
-        const CliCommand* command = Find(*commands, name);
+        const CliCommand* command = FindCommand(*commands, name);
         const QString where = group ? QStringLiteral("%1 %2").arg(program, line.path) : program;
         if (!command) {
             line.exitStatus = UsageError(where, UnknownCommand(name, *commands),

@@ -1,22 +1,8 @@
 #include "CliCompletion.h"
 #include "CliCommand.h"
+#include "CliUsage.h"
 
 namespace {
-QStringList Names(const std::vector<CliCommand>& commands) {
-    QStringList names;
-    for (const CliCommand& c : commands)
-        names << QString::fromUtf8(c.name);
-    names.sort();
-    return names;
-}
-
-const CliCommand* Find(const std::vector<CliCommand>& commands, const QString& name) {
-    for (const CliCommand& c : commands)
-        if (name == QLatin1String(c.name))
-            return &c;
-    return nullptr;
-}
-
 const CliOption* FindOption(const CliCommand& command, const QString& word) {
     if (!word.startsWith(QLatin1String("--")))
         return nullptr;
@@ -88,8 +74,8 @@ QStringList CompletionWords(const QStringList& typed) {
     QStringList options = {QStringLiteral("--help"), QStringLiteral("--version")};
     for (;;) {
         if (words.size() == 1)
-            return words.first().startsWith(QLatin1Char('-')) ? options : Names(*commands);
-        const CliCommand* command = Find(*commands, words.first());
+            return words.first().startsWith(QLatin1Char('-')) ? options : CommandNames(*commands);
+        const CliCommand* command = FindCommand(*commands, words.first());
         if (!command)
             return {};
         words.removeFirst();

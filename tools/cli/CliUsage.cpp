@@ -43,6 +43,20 @@ std::vector<const CliCommand*> SortedCommands(const std::vector<CliCommand>& com
     return sorted;
 }
 
+QStringList CommandNames(const std::vector<CliCommand>& commands) {
+    QStringList names;
+    for (const CliCommand* c : SortedCommands(commands))
+        names << QString::fromUtf8(c->name);
+    return names;
+}
+
+const CliCommand* FindCommand(const std::vector<CliCommand>& commands, const QString& name) {
+    for (const CliCommand& c : commands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
 QString ProgramHelp() {
     return QStringLiteral("Usage: %1 COMMAND [ARGUMENTS]\n"
                           "Headless access to Tamvik's job databases, reports and instrument.\n\n"

@@ -17,8 +17,11 @@ QString GroupHelp(const QString& path, const CliCommand& group);
 // A command's help: its usage and description, then its arguments and options, one line each.
 QString CommandHelp(const CliCommand& command);
 
-// The commands sorted by name.
+// The commands sorted by name, and their names.
 std::vector<const CliCommand*> SortedCommands(const std::vector<CliCommand>& commands);
+QStringList CommandNames(const std::vector<CliCommand>& commands);
+// The command of that name; null when there is none.
+const CliCommand* FindCommand(const std::vector<CliCommand>& commands, const QString& name);
 
 // The number of single-character edits (insert, delete, replace) that turn `a` into `b`.
 int EditDistance(const QString& a, const QString& b);
