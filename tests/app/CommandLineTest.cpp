@@ -115,28 +115,61 @@ TEST_P(CommandHelp, ListsEveryOptionAndRefusesAnUnknownOne) {
         << result.err.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, CommandHelp,
-    testing::Values(CommandOptions{{"addresses", "list"}, {"--sort ORDER"}},
-                    CommandOptions{{"addresses", "add"}, {"--street S", "--plz P", "--ort O", "--tel T", "--fax F"}},
-                    CommandOptions{{"addresses", "import"}, {"--id ID"}},
-                    CommandOptions{{"addresses", "export"}, {"--separator S", "--force"}},
-                    CommandOptions{{"addresses", "import-csv"}, {"--separator S", "--dry-run"}},
-                    CommandOptions{{"assign"}, {"--comment TEXT", "--result ok|bad|unknown"}},
-                    CommandOptions{{"chart"}, {"--svg OUT", "--png OUT", "--width W", "--height H", "--force"}},
-                    CommandOptions{{"decode"}, {}}, CommandOptions{{"devices"}, {}}, CommandOptions{{"evaluate"}, {}},
-                    CommandOptions{{"export"}, {"--csv OUT.csv", "--separator S", "--decimal D", "--force"}},
-                    CommandOptions{{"help-check"}, {}}, CommandOptions{{"info"}, {}},
-                    CommandOptions{{"list"}, {"--node PATH", "--sort ORDER", "--order name,date,project"}},
-                    CommandOptions{{"new"}, {"--force"}},
-                    CommandOptions{{"overview"},
-                                   {"--node PATH", "--sort ORDER", "--order name,date,project", "--pdf OUT.pdf",
-                                    "--csv OUT.csv", "--separator S", "--decimal D", "--force"}},
-                    CommandOptions{{"receive"}, {"--serial S", "--new"}},
-                    CommandOptions{{"receive-image"}, {"--serial S", "--force"}},
-                    CommandOptions{{"report"}, {"--pdf OUT.pdf", "--logo FILE", "--force"}},
-                    CommandOptions{{"send-ident"}, {"--serial S"}}, CommandOptions{{"store"}, {}},
-                    CommandOptions{{"tree"}, {"--order name,date,project"}}, CommandOptions{{"upgrade"}, {}}));
+const std::vector<CommandOptions> kCommands = {
+    CommandOptions{{"addresses", "list"}, {"--sort ORDER"}},
+    CommandOptions{{"addresses", "add"}, {"--street S", "--plz P", "--ort O", "--tel T", "--fax F"}},
+    CommandOptions{{"addresses", "import"}, {"--id ID"}},
+    CommandOptions{{"addresses", "export"}, {"--separator S", "--force"}},
+    CommandOptions{{"addresses", "import-csv"}, {"--separator S", "--dry-run"}},
+    CommandOptions{{"assign"}, {"--comment TEXT", "--result ok|bad|unknown"}},
+    CommandOptions{{"chart"}, {"--svg OUT", "--png OUT", "--width W", "--height H", "--force"}},
+    CommandOptions{{"decode"}, {}},
+    CommandOptions{{"devices"}, {}},
+    CommandOptions{{"evaluate"}, {}},
+    CommandOptions{{"export"}, {"--csv OUT.csv", "--separator S", "--decimal D", "--force"}},
+    CommandOptions{{"help-check"}, {}},
+    CommandOptions{{"info"}, {}},
+    CommandOptions{{"list"}, {"--node PATH", "--sort ORDER", "--order name,date,project"}},
+    CommandOptions{{"new"}, {"--force"}},
+    CommandOptions{{"overview"},
+                   {"--node PATH", "--sort ORDER", "--order name,date,project", "--pdf OUT.pdf", "--csv OUT.csv",
+                    "--separator S", "--decimal D", "--force"}},
+    CommandOptions{{"receive"}, {"--serial S", "--new"}},
+    CommandOptions{{"receive-image"}, {"--serial S", "--force"}},
+    CommandOptions{{"report"}, {"--pdf OUT.pdf", "--logo FILE", "--force"}},
+    CommandOptions{{"send-ident"}, {"--serial S"}},
+    CommandOptions{{"store"}, {}},
+    CommandOptions{{"tree"}, {"--order name,date,project"}},
+    CommandOptions{{"upgrade"}, {}}};
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp, testing::ValuesIn(kCommands));
+
+// The commands of a --help text, as its "Commands:" section lists them.
+QStringList ListedCommands(const QString& help) {
+    QStringList names;
+    const QString section = help.section(QStringLiteral("Commands:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    for (const QString& line : section.split('\n', Qt::SkipEmptyParts))
+        names << line.trimmed().section(' ', 0, 0);
+    return names;
+}
+
+// The table above holds every command the program lists, so that a new one cannot go untested.
+TEST(CommandHelpTable, HoldsEveryCommand) {
+    QStringList listed;
+    for (const QString& name : ListedCommands(RunProgram(QStringLiteral(TAMVIK_CLI_PATH), {"--help"}).out)) {
+        const QString groupHelp = RunProgram(QStringLiteral(TAMVIK_CLI_PATH), {name, "--help"}).out;
+        if (!groupHelp.contains(QStringLiteral("\nCommands:\n")))
+            listed << name;
+        for (const QString& sub : ListedCommands(groupHelp))
+            listed << name + ' ' + sub;
+    }
+    QStringList tested;
+    for (const CommandOptions& c : kCommands)
+        tested << c.command.join(' ');
+    listed.sort();
+    tested.sort();
+    EXPECT_EQ(listed, tested);
+}
 
 TEST(CommandLineList, ShowsEveryUserCommandWithItsDescriptionAndNoTestCommand) {
     const RunResult result = RunProgram(QStringLiteral(TAMVIK_CLI_PATH), {"--help"});
