@@ -6,6 +6,7 @@
 #include "CliOutput.h"
 #include "JsonOut.h"
 #include "ReadOnlyCopy.h"
+#include "TabLines.h"
 
 #include "addressbook/AddressBook.h"
 #include "addressbook/AddressCsv.h"
@@ -21,24 +22,13 @@
 namespace {
 using namespace CliJobDb;
 
-// A cell shows one line; tabs and line breaks would break the columns of the listing.
-QString OneLine(QString text) {
-    for (QChar& ch : text)
-        if (ch == u'\t' || ch == u'\n' || ch == u'\r')
-            ch = u' ';
-    return text;
-}
-
 int List(const QCommandLineParser& args) {
     TAddressBook book;
     book.SetOrder(ParseAddressOrder(args.value(QStringLiteral("sort"))));
     QTextStream out(stdout);
     for (int row = 0; row < book.RowCount(); ++row) {
         const TAddress a = book.Address(row);
-        out << QStringList{a.userId, a.name, a.street, a.plz, a.ort, a.telephon, a.fax}
-                   .replaceInStrings(QStringLiteral("\t"), QStringLiteral(" "))
-                   .join(QLatin1Char('\t'))
-            << '\n';
+        out << TabLine({a.userId, a.name, a.street, a.plz, a.ort, a.telephon, a.fax}) << '\n';
     }
     return 0;
 }

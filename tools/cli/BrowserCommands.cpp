@@ -3,6 +3,7 @@
 #include "CliCommand.h"
 #include "CliListing.h"
 #include "ReadOnlyCopy.h"
+#include "TabLines.h"
 
 #include "browser/HeaderGrid.h"
 #include "browser/SeriesTree.h"
@@ -12,14 +13,6 @@
 #include <QTextStream>
 
 namespace {
-// A cell shows one line; tabs and line breaks would break the columns of the listing.
-QString OneLine(QString text) {
-    for (QChar& ch : text)
-        if (ch == u'\t' || ch == u'\n' || ch == u'\r')
-            ch = u' ';
-    return text;
-}
-
 void PrintNodes(QTextStream& out, const std::vector<std::unique_ptr<TSeriesNode>>& nodes, int level) {
     for (const auto& node : nodes) {
         out << QString(level * 2, QLatin1Char(' ')) << node->Text << '\n';
@@ -61,12 +54,12 @@ int List(const QCommandLineParser& args) {
         QStringList line;
         for (int c = 0; c < model.columnCount(); ++c)
             line << model.headerData(c, Qt::Horizontal).toString();
-        out << line.join(QLatin1Char('\t')) << '\n';
+        out << TabLine(line) << '\n';
         for (int row = 0; row < model.rowCount(); ++row) {
             line.clear();
             for (int c = 0; c < model.columnCount(); ++c)
-                line << OneLine(model.Text(row, c));
-            out << line.join(QLatin1Char('\t')) << '\n';
+                line << model.Text(row, c);
+            out << TabLine(line) << '\n';
         }
         return 0;
     } catch (const EAppError& e) {
