@@ -128,6 +128,10 @@ TEST_F(AddressCliTest, ExportAndImportCsvSkipKnownIds) {
     TAddressBook book;
     ASSERT_EQ(book.RowCount(), 3);
     EXPECT_EQ(book.Address(book.RowOf(newId)).name, "Kovács; \"Társa\"\nBt.");
+    // The listing keeps one address a line.
+    r = RunCli({"addresses", "list"});
+    EXPECT_EQ(r.out.count('\n'), 3) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(newId + "\tKovács; \"Társa\" Bt.\tFő u. 2\t6720\tSzeged\t\t\n")) << r.out.toStdString();
 }
 
 // A malformed line anywhere refuses the whole file with its line number; nothing is added.

@@ -148,7 +148,7 @@ TEST(CliDevices, ArgumentsAndOutputAreCheckedBeforeTheInstrument) {
     QTemporaryDir dir;
     TCliRun run = RunCli("", {"send-ident", "a", "b"});
     EXPECT_EQ(run.Exit, 2);
-    EXPECT_TRUE(run.Errors.startsWith("Usage: tamvik-cli send-ident")) << run.Errors.toStdString();
+    EXPECT_TRUE(run.Errors.startsWith("tamvik-cli send-ident: missing argument L3")) << run.Errors.toStdString();
 
     const QString missing = dir.filePath("missing/image.bin");
     run = RunCli("", {"receive-image", missing});

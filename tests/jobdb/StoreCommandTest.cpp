@@ -104,7 +104,7 @@ TEST_F(StoreCommand, OtherFailuresLeaveTheFileAsItWas) {
     EXPECT_EQ(r.exitCode, 1);
     r = RunCli({"store", Image()});
     EXPECT_EQ(r.exitCode, 2); // a usage error
-    EXPECT_TRUE(r.err.startsWith("usage: tamvik-cli store")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("tamvik-cli store: missing argument FILE.tvd")) << r.err.toStdString();
 }
 // The data folder is a file: the rescue file of the failing series cannot be written. That series
 // fails alone, with the reason in its log line; the others are stored and saved.

@@ -1,5 +1,4 @@
 // tamvik-cli chart: the chart of one stored series as its printed report carries it.
-#include "CliArgs.h"
 #include "CliCommand.h"
 #include "CliInterrupt.h"
 #include "CliOutput.h"
@@ -19,8 +18,6 @@
 #include <QTextStream>
 
 namespace {
-const char* const kUsage = "chart FILE.tvd HEADER_ID (--svg|--png) OUT [--width W --height H] [--force]";
-
 QByteArray Svg(const QPicture& picture, QSize size) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -48,28 +45,25 @@ QByteArray Png(const QPicture& picture, QSize size) {
     return buffer.data();
 }
 
-int Chart(const QStringList& arguments) {
+int Chart(const QCommandLineParser& args) {
     QTextStream err(stderr);
-    QStringList args = arguments;
-    const QString svg = TakeOption(args, QStringLiteral("--svg"));
-    const QString png = TakeOption(args, QStringLiteral("--png"));
-    const QString width = TakeOption(args, QStringLiteral("--width"));
-    const QString height = TakeOption(args, QStringLiteral("--height"));
-    const bool force = TakeForce(args);
-    bool idOk = false;
-    const qint64 id = args.size() == 2 ? args[1].toLongLong(&idOk) : 0;
+    const QString svg = args.value(QStringLiteral("svg"));
+    const QString png = args.value(QStringLiteral("png"));
+    const QString width = args.value(QStringLiteral("width"));
+    const QString height = args.value(QStringLiteral("height"));
+    const qint64 id = HeaderIdArgument(args);
+    if (svg.isEmpty() == png.isEmpty())
+        throw ECliUsage(QStringLiteral("name one output: --svg OUT or --png OUT"));
     bool wOk = true, hOk = true;
     const int w = width.isEmpty() ? 0 : width.toInt(&wOk);
     const int h = height.isEmpty() ? 0 : height.toInt(&hOk);
-    const bool sizeOk = wOk && hOk && w >= 0 && h >= 0 && w <= 10000 && h <= 10000 && (w == 0) == (h == 0);
-    if (!idOk || svg.isEmpty() == png.isEmpty() || !sizeOk) {
-        err << "usage: tamvik-cli " << kUsage << '\n';
-        return 2;
-    }
+    if (!(wOk && hOk && w >= 0 && h >= 0 && w <= 10000 && h <= 10000 && (w == 0) == (h == 0)))
+        throw ECliUsage(QStringLiteral("--width and --height come together, each from 1 to 10000"));
     const QString named = svg.isEmpty() ? png : svg;
-    const QString file = QFileInfo(args[0]).absoluteFilePath();
+    const QString file = QFileInfo(args.positionalArguments()[0]).absoluteFilePath();
     std::optional<TOutputFile> out;
-    if (const int status = OpenOutput(out, QFileInfo(named).absoluteFilePath(), {file}, force))
+    if (const int status =
+            OpenOutput(out, QFileInfo(named).absoluteFilePath(), {file}, args.isSet(QStringLiteral("force"))))
         return status;
     try {
         ReadOnlyCopy copy(file);
@@ -97,5 +91,16 @@ int Chart(const QStringList& arguments) {
     }
 }
 
-const CliCommand::Add kChart{{"chart", kUsage, "draw the chart of a series as SVG or PNG", Chart, true, true}};
+const CliCommand::Add kChart{
+    {.name = "chart",
+     .usage = "chart FILE.tvd HEADER_ID (--svg|--png) OUT [--width W --height H] [--force]",
+     .description = "draw the chart of a series as SVG or PNG",
+     .arguments = {kJobDatabaseArgument, kHeaderIdArgument},
+     .options = {CliOption::Value("svg", "OUT", "write the chart as SVG to OUT").Files("*.svg"),
+                 CliOption::Value("png", "OUT", "write the chart as PNG to OUT").Files("*.png"),
+                 CliOption::Value("width", "W", "the width in pixels (with --height; default: its size in the report)"),
+                 CliOption::Value("height", "H", "the height in pixels (with --width)"), kForceOption},
+     .run = Chart,
+     .paints = true,
+     .charts = true}};
 } // namespace

@@ -23,27 +23,22 @@ int Fail(const QString& message) {
     return 1;
 }
 
-int UsageFail(const QString& message) {
-    Fail(message);
-    return 2;
-}
-
 QString Absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
-std::unique_ptr<TJobDatabase> OpenFile(const QString& file, CliPrompts& prompts, TJobDatabaseHost& host,
-                                       SettingsStore& settings) {
+bool CliJobDatabase::Open(const QString& name) {
+    const QString file = Absolute(name);
     // Missing, unreadable, no regular file, in use: the refusal names the cause.
     if (!TJobDatabase::IsDatabaseFree(file, prompts))
-        return nullptr;
+        return false;
     // Every command that opens a job database this way writes it: a file that may not be
     // replaced is refused before anything is done.
     try {
         FileOps::CheckWritable(FileOps::ResolveLinks(file));
     } catch (const EAppError& e) {
         Fail(e.message());
-        return nullptr;
+        return false;
     }
-    auto db = std::make_unique<TJobDatabase>(prompts, host, settings);
+    db = std::make_unique<TJobDatabase>(prompts, host, settings);
     prompts.lastMessage.clear();
     if (!db->OpenJobDatabase(file, omOpen)) {
         // The reason, unless the open has just shown it.
@@ -51,9 +46,21 @@ std::unique_ptr<TJobDatabase> OpenFile(const QString& file, CliPrompts& prompts,
             db->LastOpenError().isEmpty() ? QStringLiteral("%1: not opened").arg(file) : db->LastOpenError();
         if (reason != prompts.lastMessage)
             Fail(reason);
-        return nullptr;
+        db.reset();
+        return false;
     }
-    return db;
+    return true;
+}
+
+bool CliJobDatabase::Create(const QString& file) {
+    db = std::make_unique<TJobDatabase>(prompts, host, settings);
+    if (!db->OpenJobDatabase(QStringLiteral("Új adatbank 1"), omCreate)) {
+        Fail(db->LastOpenError());
+        db.reset();
+        return false;
+    }
+    prompts.saveName = Absolute(file); // the first save names the new job database
+    return true;
 }
 
 bool SaveAndClose(TJobDatabase& db) {

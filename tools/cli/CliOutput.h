@@ -1,6 +1,8 @@
 #pragma once
 // The files that tamvik-cli writes at a path the user names (--pdf OUT, receive-image OUT): the
 // path is checked before the work starts, and a refused path tells how to insist (--force).
+#include "CliCommand.h"
+
 #include "jobdb/OutputFile.h"
 
 #include <QByteArray>
@@ -8,6 +10,10 @@
 #include <QStringList>
 
 #include <optional>
+
+// The option of the commands that write such a file.
+inline constexpr CliOption kForceOption =
+    CliOption::Switch("force", "write the output even where it is refused (the input, a held file, a job database)");
 
 // Makes `out` for `path`, checked against `inputs` (the files the command reads), and returns 0;
 // or writes the reason to standard error and returns the exit status 1. A signal that stops the

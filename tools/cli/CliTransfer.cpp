@@ -54,15 +54,10 @@ int RunTransfer(TXxThread& thread) {
     return 1;
 }
 
-bool TakeSerial(QStringList& args, QString& serial) {
-    const qsizetype at = args.indexOf(QStringLiteral("--serial"));
-    if (at < 0)
-        return true;
-    if (at + 1 >= args.size() || args.at(at + 1).isEmpty())
-        return false;
-    serial = args.at(at + 1);
-    args.remove(at, 2);
-    return true;
+QString SerialOption(const QCommandLineParser& args) {
+    if (args.isSet(QStringLiteral("serial")) && args.value(QStringLiteral("serial")).isEmpty())
+        throw ECliUsage(QStringLiteral("--serial takes the serial number of an instrument"));
+    return args.value(QStringLiteral("serial"));
 }
 
 bool FindSerial(QString& serial) {

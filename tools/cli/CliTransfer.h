@@ -4,6 +4,8 @@
 //
 // The log is one line per log line, "[icon] text", printed once the line's icon is final (when
 // the next line starts or the log ends).
+#include "CliCommand.h"
+
 #include "device/XxObserver.h"
 #include "device/XxThreads.h"
 #include "jobdb/StoreStatus.h"
@@ -67,8 +69,11 @@ TXxResult ExecuteInterruptible(TXxThread& thread, bool* interrupted = nullptr);
 // ExecuteInterruptible with the exit status: 0 success, 1 failure, 3 cancelled.
 int RunTransfer(TXxThread& thread);
 
-// Takes "--serial S" out of the arguments into `serial`; false when "--serial" has no value.
-bool TakeSerial(QStringList& args, QString& serial);
+// The option naming the instrument by its serial number, and its value (empty when it is not
+// given; ECliUsage when it is given empty).
+inline constexpr CliOption kSerialOption =
+    CliOption::Value("serial", "S", "the serial number of the instrument (needed when several are attached)");
+QString SerialOption(const QCommandLineParser& args);
 
 // Keeps `serial` when one was named, or finds the one instrument attached; false (after the
 // reason went to standard error) when there is not exactly one.

@@ -63,15 +63,11 @@ QString InformationJson(const TXxInformation& info) {
         .ToString();
 }
 
-int Decode(const QStringList& args) {
+int Decode(const QCommandLineParser& args) {
     QTextStream err(stderr);
-    if (args.size() != 1) {
-        err << "Usage: tamvik-cli decode IMAGE\n";
-        return 2;
-    }
     QByteArray image;
     try {
-        image = ReadImageFile(args[0]);
+        image = ReadImageFile(args.positionalArguments()[0]);
     } catch (const EAppError& e) {
         err << e.message() << '\n';
         return 1;
@@ -92,5 +88,9 @@ int Decode(const QStringList& args) {
     return 0;
 }
 
-CliCommand::Add decodeCommand{{"decode", "decode IMAGE", "print the series of a transfer image (JSON)", Decode}};
+CliCommand::Add decodeCommand{{.name = "decode",
+                               .usage = "decode IMAGE",
+                               .description = "print the series of a transfer image (JSON)",
+                               .arguments = {kImageArgument},
+                               .run = Decode}};
 } // namespace

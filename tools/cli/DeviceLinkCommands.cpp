@@ -18,11 +18,7 @@
 
 namespace {
 
-int Devices(const QStringList& args) {
-    if (!args.isEmpty()) {
-        QTextStream(stderr) << "Usage: tamvik-cli devices\n";
-        return 2;
-    }
+int Devices(const QCommandLineParser&) {
     // Every match, without asking: the chooser sees them all.
     struct TListingChooser : TDeviceChooser {
         QStringList Serials;
@@ -41,18 +37,12 @@ int Devices(const QStringList& args) {
     return 0;
 }
 
-int ReceiveImage(const QStringList& arguments) {
-    QStringList args = arguments;
-    const bool force = args.removeAll(QStringLiteral("--force")) > 0;
-    QString serial;
-    if (!TakeSerial(args, serial) || args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
-        QTextStream(stderr) << "Usage: tamvik-cli receive-image [--serial S] [--force] OUT.bin\n";
-        return 2;
-    }
+int ReceiveImage(const QCommandLineParser& args) {
+    QString serial = SerialOption(args);
     // The output is checked before the transfer: a transfer takes minutes at 9,600 baud, and
     // the instrument's memory is not sent twice without the user's action.
     std::optional<TOutputFile> out;
-    if (const int status = OpenOutput(out, args.first(), {}, force))
+    if (const int status = OpenOutput(out, args.positionalArguments()[0], {}, args.isSet(QStringLiteral("force"))))
         return status;
     if (!FindSerial(serial))
         return 1;
@@ -66,28 +56,39 @@ int ReceiveImage(const QStringList& arguments) {
     return WriteOutput(*out, thread.Stream().Data());
 }
 
-int SendIdent(const QStringList& arguments) {
-    QStringList args = arguments;
-    QString serial;
-    if (!TakeSerial(args, serial) || args.size() != 4) {
-        QTextStream(stderr) << "Usage: tamvik-cli send-ident [--serial S] LINE1 LINE2 LINE3 LINE4\n";
-        return 2;
-    }
+int SendIdent(const QCommandLineParser& args) {
+    QString serial = SerialOption(args);
     if (!FindSerial(serial))
         return 1;
     // The lines as the ident window sends them; the clock is read when the block is built.
+    const QStringList lines = args.positionalArguments();
     const std::unique_ptr<TXxInformation> information =
-        IdentLines::SendInformation({args[0], args[1], args[2], args[3]}, &QDateTime::currentDateTime);
+        IdentLines::SendInformation({lines[0], lines[1], lines[2], lines[3]}, &QDateTime::currentDateTime);
     information->SerialNumber = serial;
     TPrintingObserver observer;
     TTxThread thread(*information, &observer, TD2XXUnit::Global());
     return RunTransfer(thread);
 }
 
-CliCommand::Add devices({"devices", "devices", "list the attached instruments, one serial number per line", Devices});
-CliCommand::Add receiveImage({"receive-image", "receive-image [--serial S] [--force] OUT.bin",
-                              "receive the instrument's transfer image", ReceiveImage});
-CliCommand::Add sendIdent({"send-ident", "send-ident [--serial S] L1 L2 L3 L4", "send the ident lines and the PC clock",
-                           SendIdent});
+CliCommand::Add devices({.name = "devices",
+                         .usage = "devices",
+                         .description = "list the attached instruments, one serial number per line",
+                         .run = Devices});
+CliCommand::Add receiveImage({.name = "receive-image",
+                              .usage = "receive-image [--serial S] [--force] OUT.bin",
+                              .description = "receive the instrument's transfer image",
+                              .arguments = {{"OUT.bin", "the file that gets the image", "*"}},
+                              .options = {kSerialOption, kForceOption},
+                              .run = ReceiveImage});
+CliCommand::Add
+    sendIdent({.name = "send-ident",
+               .usage = "send-ident [--serial S] [--] L1 L2 L3 L4",
+               .description = "send the ident lines and the PC clock",
+               .arguments = {{"L1", "the first ident line (put \"--\" before the lines when one begins with \"-\")"},
+                             {"L2", "the second ident line"},
+                             {"L3", "the third ident line"},
+                             {"L4", "the fourth ident line"}},
+               .options = {kSerialOption},
+               .run = SendIdent});
 
 } // namespace

@@ -49,16 +49,11 @@ QString ToJson(const TSeriesEvaluation& e) {
         .ToString();
 }
 
-int Evaluate(const QStringList& args) {
+int Evaluate(const QCommandLineParser& args) {
     QTextStream err(stderr);
-    bool idOk = false;
-    const qint64 id = args.size() == 2 ? args[1].toLongLong(&idOk) : 0;
-    if (!idOk) {
-        err << "usage: tamvik-cli evaluate FILE.tvd HEADER_ID\n";
-        return 2;
-    }
+    const qint64 id = HeaderIdArgument(args);
     try {
-        ReadOnlyCopy copy(QFileInfo(args[0]).absoluteFilePath());
+        ReadOnlyCopy copy(QFileInfo(args.positionalArguments()[0]).absoluteFilePath());
         QTextStream(stdout) << ToJson(EvaluateSeries(copy.Connection(), id)) << '\n';
         return 0;
     } catch (const EAppError& e) {
@@ -67,5 +62,9 @@ int Evaluate(const QStringList& args) {
     }
 }
 
-const CliCommand::Add kEvaluate{{"evaluate", "evaluate FILE.tvd HEADER_ID", "evaluate a series (JSON)", Evaluate}};
+const CliCommand::Add kEvaluate{{.name = "evaluate",
+                                 .usage = "evaluate FILE.tvd HEADER_ID",
+                                 .description = "evaluate a series (JSON)",
+                                 .arguments = {kJobDatabaseArgument, kHeaderIdArgument},
+                                 .run = Evaluate}};
 } // namespace

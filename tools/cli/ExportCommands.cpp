@@ -1,6 +1,6 @@
 // tamvik-cli export: the samples of one stored series as a CSV file for spreadsheets.
-#include "CliArgs.h"
 #include "CliCommand.h"
+#include "CliCsv.h"
 #include "CliInterrupt.h"
 #include "CliJobDatabase.h"
 #include "CliOutput.h"
@@ -12,27 +12,14 @@
 #include <QTextStream>
 
 namespace {
-const char* const kUsage = "export FILE.tvd HEADER_ID --csv OUT.csv [--separator S] [--decimal D] [--force]";
-
-int Export(const QStringList& arguments) {
-    QStringList args = arguments;
-    const QString named = TakeOption(args, QStringLiteral("--csv"));
-    const QString separator = TakeOption(args, QStringLiteral("--separator"));
-    const QString decimal = TakeOption(args, QStringLiteral("--decimal"));
-    const bool force = TakeForce(args);
-    bool idOk = false;
-    const qint64 id = args.size() == 2 ? args[1].toLongLong(&idOk) : 0;
-    if (!idOk || named.isEmpty())
-        return CliJobDb::UsageFail(QStringLiteral("usage: tamvik-cli %1").arg(QString::fromUtf8(kUsage)));
-    TCsvFormat format;
-    try {
-        format = TCsvFormat::WithOverrides(separator, decimal);
-    } catch (const EAppError& e) {
-        return CliJobDb::UsageFail(e.message());
-    }
-    const QString file = QFileInfo(args[0]).absoluteFilePath();
+int Export(const QCommandLineParser& args) {
+    const QString named = args.value(QStringLiteral("csv"));
+    const qint64 id = HeaderIdArgument(args);
+    const TCsvFormat format = CsvFormatOption(args);
+    const QString file = QFileInfo(args.positionalArguments()[0]).absoluteFilePath();
     std::optional<TOutputFile> out;
-    if (const int status = OpenOutput(out, QFileInfo(named).absoluteFilePath(), {file}, force))
+    if (const int status =
+            OpenOutput(out, QFileInfo(named).absoluteFilePath(), {file}, args.isSet(QStringLiteral("force"))))
         return status;
     try {
         ReadOnlyCopy copy(file);
@@ -48,5 +35,12 @@ int Export(const QStringList& arguments) {
     }
 }
 
-const CliCommand::Add kExport{{"export", kUsage, "write the samples of a series as a CSV file", Export}};
+const CliCommand::Add kExport{
+    {.name = "export",
+     .usage = "export FILE.tvd HEADER_ID --csv OUT.csv [--separator S] [--decimal D] [--force]",
+     .description = "write the samples of a series as a CSV file",
+     .arguments = {kJobDatabaseArgument, kHeaderIdArgument},
+     .options = {CliOption::Value("csv", "OUT.csv", "the CSV file to write").Files("*.csv").Required(),
+                 kSeparatorOption, kDecimalOption, kForceOption},
+     .run = Export}};
 } // namespace

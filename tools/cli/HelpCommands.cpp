@@ -11,13 +11,9 @@ namespace {
 // checkout, before building): every help context number of the commands and every topic of the
 // dialogs leads to a page and anchor, every page is reached from the contents, no link is broken
 // and every picture exists. Prints one line per fault; exit status 1 when there is one.
-int HelpCheck(const QStringList& args) {
-    if (args.size() > 1) {
-        QTextStream(stderr) << "usage: tamvik-cli help-check [FOLDER]\n";
-        return 2;
-    }
+int HelpCheck(const QCommandLineParser& args) {
     const QStringList topics = ProgramHelpTopics();
-    const QString folder = args.isEmpty() ? QStringLiteral(":/help") : args[0];
+    const QString folder = args.positionalArguments().value(0, QStringLiteral(":/help"));
     const QStringList faults = CheckHelpProject(folder, topics);
     QTextStream out(stdout);
     for (const QString& fault : faults)
@@ -29,5 +25,9 @@ int HelpCheck(const QStringList& args) {
 }
 
 const CliCommand::Add kHelpCheck{
-    {"help-check", "help-check [FOLDER]", "check the help pages against the topics the program opens", HelpCheck}};
+    {.name = "help-check",
+     .usage = "help-check [FOLDER]",
+     .description = "check the help pages against the topics the program opens",
+     .arguments = {{"FOLDER", "the folder of the help pages (resources/help); default: the built-in ones", "/", true}},
+     .run = HelpCheck}};
 } // namespace

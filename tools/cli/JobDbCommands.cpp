@@ -4,6 +4,7 @@
 #include "CliCommand.h"
 #include "CliInterrupt.h"
 #include "CliJobDatabase.h"
+#include "CliOutput.h"
 #include "JsonOut.h"
 
 #include "common/Prompts.h"
@@ -22,44 +23,26 @@
 namespace {
 using namespace CliJobDb;
 
-int New(const QStringList& args) {
-    QStringList files = args;
-    const bool force = files.removeAll(QStringLiteral("--force")) > 0;
-    if (files.size() != 1)
-        return UsageFail(QStringLiteral("usage: tamvik-cli new FILE.tvd [--force]"));
-    const QString file = Absolute(files[0]);
-    CliPrompts prompts;
+int New(const QCommandLineParser& args) {
+    const QString file = Absolute(args.positionalArguments()[0]);
+    CliJobDatabase job;
     if (QFileInfo::exists(file)) {
-        if (!force)
+        if (!args.isSet(QStringLiteral("force")))
             return Fail(QStringLiteral("%1 exists (use --force to replace it)").arg(file));
-        if (!TJobDatabase::IsDatabaseFree(file, prompts))
+        if (!TJobDatabase::IsDatabaseFree(file, job.prompts))
             return 1;
     }
-    TJobDatabaseHost host;
-    SettingsStore settings;
-    TJobDatabase db(prompts, host, settings);
-    if (!db.OpenJobDatabase(QStringLiteral("Új adatbank 1"), omCreate))
-        return Fail(db.LastOpenError());
-    prompts.saveName = file;
-    try {
-        db.SaveDatabase();
-    } catch (const EAppError& e) {
-        prompts.ShowMessage(e.message(), Prompts::Icon::Error);
-    }
-    const bool saved = !db.SaveFailed();
-    if (!saved)
-        db.SetModified(false); // nothing worth keeping: the working copy goes
-    db.TryClose();
-    if (!saved)
+    if (!job.Create(file))
+        return 1;
+    // Nothing worth keeping when the save fails: the working copy goes.
+    if (!SaveAndClose(*job.db))
         return 1;
     QTextStream(stdout) << file << '\n';
     return 0;
 }
 
-int Info(const QStringList& args) {
-    if (args.size() != 1)
-        return UsageFail(QStringLiteral("usage: tamvik-cli info FILE.tvd"));
-    const QString file = Absolute(args[0]);
+int Info(const QCommandLineParser& args) {
+    const QString file = Absolute(args.positionalArguments()[0]);
     // The file is held while it is copied and only read; the counts come from the copy, which
     // is held too and goes when the command ends.
     FileOps::FileHold hold, workHold;
@@ -101,17 +84,12 @@ int Info(const QStringList& args) {
     return 0;
 }
 
-int Upgrade(const QStringList& args) {
-    if (args.size() != 1)
-        return UsageFail(QStringLiteral("usage: tamvik-cli upgrade FILE.tvd"));
-    const QString file = Absolute(args[0]);
-    CliPrompts prompts;
-    prompts.answer = Prompts::Answer::Yes;
-    TJobDatabaseHost host;
-    SettingsStore settings;
-    auto db = OpenFile(file, prompts, host, settings);
-    if (!db)
+int Upgrade(const QCommandLineParser& args) {
+    CliJobDatabase job;
+    job.prompts.answer = Prompts::Answer::Yes;
+    if (!job.Open(args.positionalArguments()[0]))
         return 1;
+    TJobDatabase* db = job.db.get();
     if (CliInterrupt::Interrupted()) { // stopped before the save: the file keeps its version
         db->SetModified(false);
         db->TryClose();
@@ -127,12 +105,23 @@ int Upgrade(const QStringList& args) {
     if (!saved)
         return 1;
     QTextStream(stdout) << version << '\n';
-    return prompts.messages == 0 ? 0 : 1;
+    return job.prompts.messages == 0 ? 0 : 1;
 }
 
-CliCommand::Add newCommand{{"new", "new FILE.tvd [--force]", "create an empty job database", New}};
-CliCommand::Add infoCommand{
-    {"info", "info FILE.tvd", "print the version and row counts of a job database (JSON)", Info}};
-CliCommand::Add upgradeCommand{
-    {"upgrade", "upgrade FILE.tvd", "convert a job database of an older version; prints the version", Upgrade}};
+CliCommand::Add newCommand{{.name = "new",
+                            .usage = "new FILE.tvd [--force]",
+                            .description = "create an empty job database",
+                            .arguments = {kJobDatabaseArgument},
+                            .options = {CliOption::Switch("force", "replace a file that exists")},
+                            .run = New}};
+CliCommand::Add infoCommand{{.name = "info",
+                             .usage = "info FILE.tvd",
+                             .description = "print the version and row counts of a job database (JSON)",
+                             .arguments = {kJobDatabaseArgument},
+                             .run = Info}};
+CliCommand::Add upgradeCommand{{.name = "upgrade",
+                                .usage = "upgrade FILE.tvd",
+                                .description = "convert a job database of an older version; prints the version",
+                                .arguments = {kJobDatabaseArgument},
+                                .run = Upgrade}};
 } // namespace

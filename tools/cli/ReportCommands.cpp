@@ -1,7 +1,8 @@
 // tamvik-cli report and overview: the printed reports of a job database as PDF files.
-#include "CliArgs.h"
 #include "CliCommand.h"
+#include "CliCsv.h"
 #include "CliInterrupt.h"
+#include "CliListing.h"
 #include "CliOutput.h"
 #include "ReadOnlyCopy.h"
 
@@ -18,27 +19,24 @@
 #include <QTextStream>
 
 namespace {
-// Takes "--pdf OUT" out of the arguments, as an absolute path; empty when it is missing.
-QString TakePdf(QStringList& args) {
-    const QString out = TakeOption(args, QStringLiteral("--pdf"));
-    return out.isEmpty() ? out : QFileInfo(out).absoluteFilePath();
+// The absolute path of an option's file; empty when the option is not given.
+QString AbsoluteOption(const QCommandLineParser& args, const QString& name) {
+    const QString path = args.value(name);
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
-int Report(const QStringList& arguments) {
+int Report(const QCommandLineParser& args) {
     QTextStream err(stderr);
-    QStringList args = arguments;
-    const QString named = TakeOption(args, QStringLiteral("--pdf"));
-    const QString pdf = named.isEmpty() ? named : QFileInfo(named).absoluteFilePath();
-    const bool force = TakeForce(args);
-    bool idOk = false;
-    const qint64 id = args.size() == 2 ? args[1].toLongLong(&idOk) : 0;
-    if (!idOk || pdf.isEmpty()) {
-        err << "usage: tamvik-cli report FILE.tvd HEADER_ID --pdf OUT.pdf [--force]\n";
-        return 2;
-    }
-    const QString file = QFileInfo(args[0]).absoluteFilePath();
+    const QString named = args.value(QStringLiteral("pdf"));
+    const QString pdf = AbsoluteOption(args, QStringLiteral("pdf"));
+    const qint64 id = HeaderIdArgument(args);
+    // The option is known to the help and the completion; the report takes the logo of the
+    // report options until it draws the one named here.
+    if (args.isSet(QStringLiteral("logo")))
+        throw EAppError(QStringLiteral("--logo: this build draws the logo of the report options only"));
+    const QString file = QFileInfo(args.positionalArguments()[0]).absoluteFilePath();
     std::optional<TOutputFile> out;
-    if (const int status = OpenOutput(out, pdf, {file}, force))
+    if (const int status = OpenOutput(out, pdf, {file}, args.isSet(QStringLiteral("force"))))
         return status;
     try {
         ReadOnlyCopy copy(file);
@@ -57,35 +55,19 @@ int Report(const QStringList& arguments) {
     }
 }
 
-const char* const kOverviewUsage = "overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
-                                   "(--pdf OUT.pdf | --csv OUT.csv [--separator S] [--decimal D]) [--force]";
-
-int Overview(const QStringList& arguments) {
+int Overview(const QCommandLineParser& args) {
     QTextStream err(stderr);
-    QStringList args = arguments;
-    const QString pdf = TakePdf(args);
-    const QString csvNamed = TakeOption(args, QStringLiteral("--csv"));
-    const QString csv = csvNamed.isEmpty() ? csvNamed : QFileInfo(csvNamed).absoluteFilePath();
-    const QString separator = TakeOption(args, QStringLiteral("--separator"));
-    const QString decimal = TakeOption(args, QStringLiteral("--decimal"));
-    const QString node = TakeOption(args, QStringLiteral("--node"));
-    const QString sort = TakeOption(args, QStringLiteral("--sort"));
-    const QString order = TakeOption(args, QStringLiteral("--order"));
-    const bool force = TakeForce(args);
-    if (args.size() != 1 || args[0].startsWith(QLatin1String("--")) || pdf.isEmpty() == csv.isEmpty()) {
-        err << "usage: tamvik-cli " << kOverviewUsage << '\n';
-        return 2;
-    }
-    TCsvFormat format;
-    try {
-        format = TCsvFormat::WithOverrides(separator, decimal);
-    } catch (const EAppError& e) {
-        err << e.message() << '\n';
-        return 2;
-    }
-    const QString file = QFileInfo(args[0]).absoluteFilePath();
+    const QString pdf = AbsoluteOption(args, QStringLiteral("pdf"));
+    const QString csv = AbsoluteOption(args, QStringLiteral("csv"));
+    if (pdf.isEmpty() == csv.isEmpty())
+        throw ECliUsage(QStringLiteral("name one output: --pdf OUT.pdf or --csv OUT.csv"));
+    const TCsvFormat format = CsvFormatOption(args);
+    const QString node = args.value(QStringLiteral("node"));
+    const QString sort = args.value(QStringLiteral("sort"));
+    const QString order = args.value(QStringLiteral("order"));
+    const QString file = QFileInfo(args.positionalArguments()[0]).absoluteFilePath();
     std::optional<TOutputFile> out;
-    if (const int status = OpenOutput(out, pdf.isEmpty() ? csv : pdf, {file}, force))
+    if (const int status = OpenOutput(out, pdf.isEmpty() ? csv : pdf, {file}, args.isSet(QStringLiteral("force"))))
         return status;
     try {
         // The series as the job database window lists them for the node, in its order.
@@ -115,8 +97,27 @@ int Overview(const QStringList& arguments) {
     }
 }
 
-const CliCommand::Add kReport{{"report", "report FILE.tvd HEADER_ID --pdf OUT.pdf [--force]",
-                               "write the report of a series as PDF", Report, true, true}};
+const CliCommand::Add kReport{
+    {.name = "report",
+     .usage = "report FILE.tvd HEADER_ID --pdf OUT.pdf [--logo FILE] [--force]",
+     .description = "write the report of a series as PDF",
+     .arguments = {kJobDatabaseArgument, kHeaderIdArgument},
+     .options = {CliOption::Value("pdf", "OUT.pdf", "the PDF file to write").Files("*.pdf").Required(),
+                 CliOption::Value("logo", "FILE", "the picture printed as the logo of the report").Files("*"),
+                 kForceOption},
+     .run = Report,
+     .paints = true,
+     .charts = true}};
 const CliCommand::Add kOverview{
-    {"overview", kOverviewUsage, "write the overview of a job database's series as PDF or CSV", Overview, true}};
+    {.name = "overview",
+     .usage = "overview FILE.tvd [--node PATH] [--sort ORDER] [--order name,date,project] "
+              "(--pdf OUT.pdf | --csv OUT.csv [--separator S] [--decimal D]) [--force]",
+     .description = "write the overview of a job database's series as PDF or CSV",
+     .arguments = {kJobDatabaseArgument},
+     .options = {kNodeOption, kSortOption, kGroupOrderOption,
+                 CliOption::Value("pdf", "OUT.pdf", "write the printed overview to this PDF file").Files("*.pdf"),
+                 CliOption::Value("csv", "OUT.csv", "write its columns to this CSV file").Files("*.csv"),
+                 kSeparatorOption, kDecimalOption, kForceOption},
+     .run = Overview,
+     .paints = true}};
 } // namespace

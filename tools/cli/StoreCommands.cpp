@@ -27,32 +27,28 @@ void Discard(TJobDatabase& db) {
     db.TryClose();
 }
 
-int Store(const QStringList& args) {
-    if (args.size() != 2)
-        return UsageFail(QStringLiteral("usage: tamvik-cli store IMAGE FILE.tvd"));
+int Store(const QCommandLineParser& args) {
     TXxStream stream;
     TXxInformation information;
     try {
-        stream.WriteBytes(ReadImageFile(args[0]));
+        stream.WriteBytes(ReadImageFile(args.positionalArguments()[0]));
         stream.SetPosition(0);
         information.LoadFromStream(stream);
     } catch (const EAppError& e) {
         return Fail(e.message());
     }
 
-    CliPrompts prompts;
-    TJobDatabaseHost host;
-    SettingsStore settings;
-    auto db = OpenFile(Absolute(args[1]), prompts, host, settings);
-    if (!db)
+    CliJobDatabase job;
+    if (!job.Open(args.positionalArguments()[1]))
         return 1;
+    TJobDatabase* db = job.db.get();
     // A signal stops the command between its steps; storing is not cut short (the series after
     // an abort would go to rescue files), and nothing of an interrupted store is saved.
     if (CliInterrupt::Interrupted()) {
         Discard(*db);
         return CliInterrupt::ExitStatus;
     }
-    TJobDatabaseStoreTarget target(*db, host);
+    TJobDatabaseStoreTarget target(*db, job.host);
     TTransferStore store(target);
     TCliLogPrinter printer;
     TCliStoreStatus status(printer);
@@ -73,41 +69,31 @@ int Store(const QStringList& args) {
     return store.StoreIncomplete() ? 2 : 0;
 }
 
-int Receive(const QStringList& arguments) {
-    QStringList args = arguments;
-    const bool createNew = args.removeAll(QStringLiteral("--new")) > 0;
-    QString serial;
-    if (!TakeSerial(args, serial) || args.size() != 1)
-        return UsageFail(QStringLiteral("usage: tamvik-cli receive FILE.tvd [--serial S] [--new]"));
+int Receive(const QCommandLineParser& args) {
+    QString serial = SerialOption(args);
     if (!FindSerial(serial))
         return 1;
-    const QString file = Absolute(args[0]);
+    const QString file = Absolute(args.positionalArguments()[0]);
 
-    CliPrompts prompts;
-    TJobDatabaseHost host;
-    SettingsStore settings;
-    std::unique_ptr<TJobDatabase> db;
-    if (createNew && !QFileInfo::exists(file)) {
+    CliJobDatabase job;
+    if (args.isSet(QStringLiteral("new")) && !QFileInfo::exists(file)) {
         // The new job database is written only after the transfer: its folder is checked now, so
         // that a missing or read-only folder is said before the instrument sends anything.
         std::optional<TOutputFile> folderCheck;
         if (const int status = OpenOutput(folderCheck, file, {}, false); status != 0)
             return status;
-        db = std::make_unique<TJobDatabase>(prompts, host, settings);
-        if (!db->OpenJobDatabase(QStringLiteral("Új adatbank 1"), omCreate))
-            return Fail(db->LastOpenError());
-        prompts.saveName = file; // the first save names the new job database
-    } else {
-        db = OpenFile(file, prompts, host, settings);
-        if (!db)
+        if (!job.Create(file))
             return 1;
+    } else if (!job.Open(file)) {
+        return 1;
     }
+    TJobDatabase* db = job.db.get();
 
     TXxInformation information;
     information.SerialNumber = serial;
     TPrintingObserver observer(false);
     TRxThread thread(information, &observer, TD2XXUnit::Global());
-    TJobDatabaseStoreTarget target(*db, host);
+    TJobDatabaseStoreTarget target(*db, job.host);
     TTransferStore store(target);
     store.BindTo(thread);
     bool stored = false; // the storing step ran to its end
@@ -129,8 +115,16 @@ int Receive(const QStringList& arguments) {
     return result == TXxResult::xrSuccess ? 0 : 2;
 }
 
-CliCommand::Add storeCommand{
-    {"store", "store IMAGE FILE.tvd", "store the series of a transfer image in a job database", Store}};
-CliCommand::Add receiveCommand{{"receive", "receive FILE.tvd [--serial S] [--new]",
-                                "receive from the instrument and store in a job database", Receive}};
+CliCommand::Add storeCommand{{.name = "store",
+                              .usage = "store IMAGE FILE.tvd",
+                              .description = "store the series of a transfer image in a job database",
+                              .arguments = {kImageArgument, kJobDatabaseArgument},
+                              .run = Store}};
+CliCommand::Add receiveCommand{
+    {.name = "receive",
+     .usage = "receive FILE.tvd [--serial S] [--new]",
+     .description = "receive from the instrument and store in a job database",
+     .arguments = {kJobDatabaseArgument},
+     .options = {kSerialOption, CliOption::Switch("new", "create the job database when it does not exist")},
+     .run = Receive}};
 } // namespace

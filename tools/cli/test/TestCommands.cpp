@@ -4,9 +4,6 @@
 #include "../CliCommand.h"
 #include "../CliJobDatabase.h"
 
-#include "common/SettingsStore.h"
-#include "jobdb/JobDatabase.h"
-
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -17,16 +14,12 @@ using namespace CliJobDb;
 // Opens FILE, adds SERIES header rows (a modification not yet saved), prints "ready" and the
 // working copy's path, and waits until standard input ends; then it exits without closing, as a
 // program that dies would.
-int TestHold(const QStringList& args) {
-    if (args.size() != 2)
-        return UsageFail(QStringLiteral("usage: tamvik-cli-test test-hold FILE.tvd SERIES"));
-    CliPrompts prompts;
-    TJobDatabaseHost host;
-    SettingsStore settings;
-    auto db = OpenFile(Absolute(args[0]), prompts, host, settings);
-    if (!db)
+int TestHold(const QCommandLineParser& args) {
+    CliJobDatabase job;
+    if (!job.Open(args.positionalArguments()[0]))
         return 1;
-    const int series = args[1].toInt();
+    TJobDatabase* db = job.db.get();
+    const int series = args.positionalArguments()[1].toInt();
     for (int i = 0; i < series; ++i)
         db->Connection()->Execute(QStringLiteral("insert into headers (head_date, param_id, comment) "
                                                  "values (:d, 1, 'megtartva')"),
@@ -42,16 +35,12 @@ int TestHold(const QStringList& args) {
 
 // Opens FILE and, for i = 1, 2, ...: adds a header row with head_date i, prints "saving i",
 // saves in place and prints "saved i". Ends after COUNT saves.
-int TestSaveLoop(const QStringList& args) {
-    if (args.size() != 2)
-        return UsageFail(QStringLiteral("usage: tamvik-cli-test test-save-loop FILE.tvd COUNT"));
-    CliPrompts prompts;
-    TJobDatabaseHost host;
-    SettingsStore settings;
-    auto db = OpenFile(Absolute(args[0]), prompts, host, settings);
-    if (!db)
+int TestSaveLoop(const QCommandLineParser& args) {
+    CliJobDatabase job;
+    if (!job.Open(args.positionalArguments()[0]))
         return 1;
-    const int count = args[1].toInt();
+    TJobDatabase* db = job.db.get();
+    const int count = args.positionalArguments()[1].toInt();
     for (int i = 1; i <= count; ++i) {
         db->Connection()->Execute(QStringLiteral("insert into headers (head_date, param_id) values (:d, 1)"),
                                   {{QStringLiteral("d"), i}});
@@ -70,8 +59,14 @@ int TestSaveLoop(const QStringList& args) {
     return 0;
 }
 
-const CliCommand::Add kTestHold{
-    {"test-hold", "test-hold FILE.tvd SERIES", "keep FILE open and modified until standard input ends", TestHold}};
-const CliCommand::Add kTestSaveLoop{
-    {"test-save-loop", "test-save-loop FILE.tvd COUNT", "add a row and save, COUNT times", TestSaveLoop}};
+const CliCommand::Add kTestHold{{.name = "test-hold",
+                                 .usage = "test-hold FILE.tvd SERIES",
+                                 .description = "keep FILE open and modified until standard input ends",
+                                 .arguments = {kJobDatabaseArgument, {"SERIES", "the number of header rows to add"}},
+                                 .run = TestHold}};
+const CliCommand::Add kTestSaveLoop{{.name = "test-save-loop",
+                                     .usage = "test-save-loop FILE.tvd COUNT",
+                                     .description = "add a row and save, COUNT times",
+                                     .arguments = {kJobDatabaseArgument, {"COUNT", "the number of saves"}},
+                                     .run = TestSaveLoop}};
 } // namespace
