@@ -268,7 +268,7 @@ TEST_F(SeriesReportTest, OverviewPrintsOneLinePerSeriesWithEverySecondOnSilver) 
     prufParams.Open();
     OpenListedHeaders(*data.db, headers, QString(), "project_number");
     headers.MoveTo(3);
-    const TPreparedReport r = BuildOverviewReport(headers, results, prufParams, store, {}, FixedClock);
+    const TPreparedReport r = BuildOverviewReport(headers, results, prufParams, {}, store, {}, FixedClock);
     EXPECT_EQ(headers.RecNo(), 3); // the window's current row stays
     ASSERT_EQ(r.pages.size(), 1u);
     EXPECT_TRUE(r.pages[0].landscape);

@@ -29,11 +29,12 @@ int Report(const QStringList& arguments) {
     QStringList args = arguments;
     const QString named = TakeOption(args, QStringLiteral("--pdf"));
     const QString pdf = named.isEmpty() ? named : QFileInfo(named).absoluteFilePath();
+    const QString logo = TakeOption(args, QStringLiteral("--logo"));
     const bool force = TakeForce(args);
     bool idOk = false;
     const qint64 id = args.size() == 2 ? args[1].toLongLong(&idOk) : 0;
     if (!idOk || pdf.isEmpty()) {
-        err << "usage: tamvik-cli report FILE.tvd HEADER_ID --pdf OUT.pdf [--force]\n";
+        err << "usage: tamvik-cli report FILE.tvd HEADER_ID --pdf OUT.pdf [--logo FILE] [--force]\n";
         return 2;
     }
     const QString file = QFileInfo(args[0]).absoluteFilePath();
@@ -44,8 +45,13 @@ int Report(const QStringList& arguments) {
         ReadOnlyCopy copy(file);
         TSeriesReport report(copy.Connection(), id);
         const TSeriesCharts charts(report);
+        TReportOptions options = LoadReportOptions();
+        if (!logo.isEmpty())
+            options.Logo = QFileInfo(logo).absoluteFilePath();
         const TPreparedReport pages =
-            BuildReportWithCharts(report, charts.Charts(), LoadReportOptions(), TReportVariables::Instance());
+            BuildReportWithCharts(report, charts.Charts(), options, TReportVariables::Instance());
+        if (!pages.notice.isEmpty())
+            err << pages.notice << '\n';
         WritePreparedReportPdf(pages, *out);
         QTextStream(stdout) << named << ": " << pages.pages.size() << " oldal\n";
         return 0;
@@ -103,7 +109,10 @@ int Overview(const QStringList& arguments) {
             QTextStream(stdout) << headers.RecordCount() << " series\n";
             return 0;
         }
-        const TPreparedReport pages = BuildOverviewReport(headers, results, prufParams, TReportVariables::Instance());
+        const TPreparedReport pages =
+            BuildOverviewReport(headers, results, prufParams, LoadReportOptions(), TReportVariables::Instance());
+        if (!pages.notice.isEmpty())
+            err << pages.notice << '\n';
         WritePreparedReportPdf(pages, *out);
         QTextStream(stdout) << headers.RecordCount() << " series, " << pages.pages.size() << " pages\n";
         return 0;
@@ -115,7 +124,7 @@ int Overview(const QStringList& arguments) {
     }
 }
 
-const CliCommand::Add kReport{{"report", "report FILE.tvd HEADER_ID --pdf OUT.pdf [--force]",
+const CliCommand::Add kReport{{"report", "report FILE.tvd HEADER_ID --pdf OUT.pdf [--logo FILE] [--force]",
                                "write the report of a series as PDF", Report, true, true}};
 const CliCommand::Add kOverview{
     {"overview", kOverviewUsage, "write the overview of a job database's series as PDF or CSV", Overview, true}};
