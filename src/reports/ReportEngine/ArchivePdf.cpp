@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <cstdlib>
 
@@ -48,8 +49,8 @@ QByteArray InfoDate(const QDateTime& t) {
 
 // The PDF writer stamps the information dictionary with its own clock when it begins; the XMP
 // metadata, made before, carries `created`. A PDF/A reader wants the two dates equal, and a
-// second may have passed in between, so the dictionary's date is set to `created` (a text of
-// the same length, written in place: no offset of the file moves).
+// second may have passed in between, so the dictionary's date is set to `created`: a text of the
+// same length (the same zone), written in place, so that no offset of the file moves.
 void StampInfoDate(QByteArray& pdf, const QDateTime& created) {
     static const QRegularExpression date(QStringLiteral("/CreationDate \\((D:[0-9]{14}[^)]*)\\)"));
     // The information dictionary is written before any page, as plain text near the start.
@@ -105,8 +106,10 @@ QByteArray WriteArchivePdf(const TPdfMetadata& metadata, const std::function<voi
     const QString creator = QStringLiteral("Tamvik");
     // The name the PDF writer puts into the information dictionary as the producer.
     const QString producer = QStringLiteral("Qt ") + QString::fromLatin1(qVersion());
-    // Whole seconds: both dates are written to the second.
-    const QDateTime stamp = created.addMSecs(-created.time().msec());
+    // Both dates in the zone the writer uses for its own (the local one of now), so that the two
+    // texts are alike, and to whole seconds as they are written.
+    QDateTime stamp = created.toTimeZone(QTimeZone(QDateTime::currentDateTime().offsetFromUtc()));
+    stamp = stamp.addMSecs(-stamp.time().msec());
     QByteArray pdf;
     {
         QBuffer buffer(&pdf);

@@ -16,9 +16,9 @@ struct TPdfMetadata {
 
 // Writes a PDF/A-1b document (fonts embedded, the colour profile and the XMP metadata a PDF/A
 // reader asks for) with the pages that `paint` draws on the writer, and returns its bytes. The
-// writer is set to `resolution` dots per inch. `created` stamps the document; the information
-// dictionary and the XMP metadata carry the same title, creator and date, as the archive format
-// requires. Throws EAppError when the pages cannot be drawn.
+// writer is set to `resolution` dots per inch. `created` stamps the document (to the second, in
+// the local zone); the information dictionary and the XMP metadata carry the same title, creator
+// and date, as the archive format requires. Throws EAppError when the pages cannot be drawn.
 QByteArray WriteArchivePdf(const TPdfMetadata& metadata, const std::function<void(QPagedPaintDevice&)>& paint,
                            int resolution = 600, const QDateTime& created = QDateTime::currentDateTime());
 
