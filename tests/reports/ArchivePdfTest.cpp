@@ -1,16 +1,13 @@
 // Every PDF is an archive PDF (PDF/A-1b): its identification and metadata, read back from the file.
 #include "ReportTestSupport.h"
 
-#include "browser/HeaderGrid.h"
-#include "jobdb/JobDatabase.h"
-#include "reports/OverviewReport.h"
 #include "reports/ReportEngine/ArchivePdf.h"
 #include "reports/ReportEngine/ReportVariables.h"
 #include "reports/SeriesReport.h"
 #include "support/QtPrinters.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -45,9 +42,17 @@ TEST(ArchivePdf, AReportIsPdfA1bWithTitleTesterTestAndCustomerInItsMetadata) {
     ReportDatabase data;
     const qint64 id = data.AddSeries({});
     data.AddSamples(id, 300);
+    // A logo drawn half transparent: the PDF may not carry that.
+    const QString logo = data.dir.path() + "/logo.svg";
+    QFile svg(logo);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 80 10\"><rect width=\"80\" height=\"10\" "
+              "fill=\"red\" opacity=\"0.4\"/></svg>");
+    svg.close();
     TReportVariables store;
     TSeriesReport report(*data.db, id);
-    const TPreparedReport built = report.Build({"Zusatztext 1", "Zusatztext 2", "Kovács Péter"}, store);
+    const TPreparedReport built = report.Build({"Zusatztext 1", "Zusatztext 2", "Kovács Péter", logo}, store);
+    ASSERT_TRUE(built.notice.isEmpty()) << built.notice.toStdString();
     const QString path = data.dir.path() + "/report.pdf";
     WritePreparedReportPdf(built, path);
     const QByteArray pdf = FileBytes(path);
@@ -67,27 +72,7 @@ TEST(ArchivePdf, AReportIsPdfA1bWithTitleTesterTestAndCustomerInItsMetadata) {
     EXPECT_EQ(PdfInfo(pdf, "Producer"), xmp.value("pdf:Producer"));
     EXPECT_TRUE(pdf.contains("/S/GTS_PDFA1")); // the output intent with its colour profile
     EXPECT_TRUE(FontsEmbedded(pdf));
-    EXPECT_EQ(Transparency(pdf), QStringList()); // the chart included
-}
-
-TEST(ArchivePdf, TheOverviewCarriesTheTesterAndItsOwnSubject) {
-    ReportDatabase data;
-    data.AddSeries({});
-    DbQuery results(data.db.get(), {"select * from results"});
-    DbQuery prufParams(data.db.get(), {"select * from PrufParams"});
-    DbQuery headers(data.db.get(), HeaderQueryLines());
-    results.Open();
-    prufParams.Open();
-    OpenListedHeaders(*data.db, headers, QString(), "project_number");
-    TReportVariables store;
-    TReportOptions options{"", "", "Nagy Anna"};
-    const QString path = data.dir.path() + "/overview.pdf";
-    WritePreparedReportPdf(BuildOverviewReport(headers, results, prufParams, options, store), path);
-    const QMap<QString, QString> xmp = XmpValues(PdfXmp(FileBytes(path)));
-    EXPECT_EQ(xmp.value("pdfaid:part"), "1");
-    EXPECT_EQ(xmp.value("dc:title"), "Tamvik report");
-    EXPECT_EQ(xmp.value("dc:creator"), "Nagy Anna");
-    EXPECT_EQ(xmp.value("dc:description"), "Összes jegyzokönyv áttekintése");
+    EXPECT_EQ(Transparency(pdf), QStringList()); // the chart and the logo included
 }
 
 // The writer stamps its information dictionary with its own clock; the XMP date is made before.

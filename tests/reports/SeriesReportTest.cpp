@@ -268,8 +268,11 @@ TEST_F(SeriesReportTest, OverviewPrintsOneLinePerSeriesWithEverySecondOnSilver) 
     prufParams.Open();
     OpenListedHeaders(*data.db, headers, QString(), "project_number");
     headers.MoveTo(3);
-    const TPreparedReport r = BuildOverviewReport(headers, results, prufParams, {}, store, {}, FixedClock);
-    EXPECT_EQ(headers.RecNo(), 3); // the window's current row stays
+    const TPreparedReport r =
+        BuildOverviewReport(headers, results, prufParams, {"", "", "Nagy Anna"}, store, {}, FixedClock);
+    EXPECT_EQ(headers.RecNo(), 3);    // the window's current row stays
+    EXPECT_EQ(r.author, "Nagy Anna"); // the PDF's metadata
+    EXPECT_EQ(r.subject, "Összes jegyzokönyv áttekintése");
     ASSERT_EQ(r.pages.size(), 1u);
     EXPECT_TRUE(r.pages[0].landscape);
     QStringList projects, silver;
