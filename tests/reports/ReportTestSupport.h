@@ -141,8 +141,9 @@ inline QByteArray PdfXmp(const QByteArray& pdf) {
     return end < 0 ? QByteArray() : pdf.mid(begin + 7, end - begin - 7);
 }
 
-// The texts of an XMP packet by element name ("pdfaid:part", "dc:title"); an element whose
-// value is a list (rdf:Alt, rdf:Seq) gives its first item. "error" holds a parse error.
+// The texts of an XMP packet by property name ("pdfaid:part", "dc:title"), written as elements or
+// as attributes; an element whose value is a list (rdf:Alt, rdf:Seq) gives its first item.
+// "error" holds a parse error.
 inline QMap<QString, QString> XmpValues(const QByteArray& xmp) {
     QMap<QString, QString> values;
     QXmlStreamReader xml(xmp);
@@ -151,6 +152,11 @@ inline QMap<QString, QString> XmpValues(const QByteArray& xmp) {
         xml.readNext();
         if (xml.isStartElement()) {
             const QString name = xml.qualifiedName().toString();
+            // A property may also be written as an attribute of its description.
+            for (const QXmlStreamAttribute& a : xml.attributes())
+                if (a.qualifiedName().contains(u':') && !a.qualifiedName().startsWith(QLatin1String("rdf:")) &&
+                    !a.qualifiedName().startsWith(QLatin1String("xml:")))
+                    values.insert(a.qualifiedName().toString(), a.value().toString());
             if (name.startsWith(QLatin1String("rdf:")) || name.startsWith(QLatin1String("x:")))
                 continue;
             property = name;

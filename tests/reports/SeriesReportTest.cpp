@@ -337,5 +337,9 @@ TEST_F(SeriesReportTest, PagesDrawAtAnyZoomAndPrintOnAPrinter) {
     EXPECT_TRUE(printer.fullPage());
     EXPECT_EQ(printer.docName(), "Tamvik Report");
     EXPECT_GT(QFileInfo(file).size(), 1000);
+    // The print dialog's "print to file" writes an archive PDF too.
+    const QMap<QString, QString> xmp = XmpValues(PdfXmp(FileBytes(file)));
+    EXPECT_EQ(xmp.value("pdfaid:part"), "1");
+    EXPECT_EQ(xmp.value("dc:title"), "Tamvik Report");
 }
 } // namespace
