@@ -106,6 +106,13 @@ TEST(ReportCli, ReportLogoAndTheOptionsLogoAndTester) {
     // The options of the program's home (the test's own TAMVIK_HOME, which tamvik-cli inherits).
     const QString home = qEnvironmentVariable("TAMVIK_HOME");
     ASSERT_FALSE(home.isEmpty());
+    struct Restore { // the other tests of this process find the home as it was
+        QString home;
+        ~Restore() {
+            QFile::remove(home + "/Tamvik.INI");
+            QFile::remove(home + "/logo.png");
+        }
+    } restore{home};
     QFile::remove(home + "/logo.png");
     ASSERT_TRUE(QFile::copy(picture, home + "/logo.png"));
     QFile ini(home + "/Tamvik.INI");
@@ -122,8 +129,6 @@ TEST(ReportCli, ReportLogoAndTheOptionsLogoAndTester) {
     EXPECT_EQ(PdfImages(bytes), QStringList{"300x60"});
     EXPECT_EQ(XmpValues(PdfXmp(bytes)).value("dc:creator"), "Kiss Ádám");
     EXPECT_EQ(XmpValues(PdfXmp(bytes)).value("pdfaid:part"), "1");
-    QFile::remove(home + "/Tamvik.INI");
-    QFile::remove(home + "/logo.png");
 }
 
 TEST(ReportCli, CommandsRunWithoutADisplay) {
