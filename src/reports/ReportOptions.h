@@ -8,7 +8,8 @@ struct TReportOptions {
     QString Text2;
     QString pruffer;
     // The logo's picture: a name in the per-user data folder (or an absolute path); empty for the
-    // program's own logo (see ReportLogo.h).
+    // program's own logo (see ReportLogo.h). Initialised here, so that options written as the
+    // three texts alone leave it empty.
     QString Logo = {};
 };
 
