@@ -1,10 +1,13 @@
 #include "reports/OverviewReport.h"
 
+#include "common/Paths.h"
 #include "common/VersionInfo.h"
 #include "jobdb/DbQuery.h"
 #include "reports/ReportEngine/ReportBuilder.h"
 #include "reports/ReportEngine/ReportDataSource.h"
 #include "reports/ReportEngine/ReportVariables.h"
+#include "reports/ReportLogo.h"
+#include "reports/ReportOptions.h"
 
 #include <QHash>
 
@@ -108,10 +111,12 @@ QList<QStringList> OverviewTable(DbQuery& headerQuery, const DbQuery& results, c
 }
 
 TPreparedReport BuildOverviewReport(DbQuery& headerQuery, const DbQuery& results, const DbQuery& prufParams,
-                                    TReportVariables& store, std::function<void(int)> onPageCompleted,
-                                    std::function<QDateTime()> clock) {
+                                    const TReportOptions& options, TReportVariables& store,
+                                    std::function<void(int)> onPageCompleted, std::function<QDateTime()> clock) {
     store.SetText(QStringLiteral("version"), VersionTexts::ReportVersionLine());
     TReportLayout layout = TReportLayout::Load(OverviewLayoutFile());
+    const ReportLogo::TChoice logo = ReportLogo::Choose(options.Logo, Paths::DataDir());
+    ReportLogo::Use(layout, logo);
     OverviewSource source(headerQuery, results, prufParams);
     TReportBuilder builder(layout, store);
     builder.SetDataSource(QStringLiteral("HeadersADOQuery"), &source);
@@ -119,5 +124,9 @@ TPreparedReport BuildOverviewReport(DbQuery& headerQuery, const DbQuery& results
     if (clock)
         builder.SetClock(std::move(clock));
     const KeepRow keep(headerQuery); // the window's current row stays where it was
-    return builder.Build();
+    TPreparedReport report = builder.Build();
+    report.author = options.pruffer;
+    report.subject = QStringLiteral("Összes jegyzokönyv áttekintése");
+    report.notice = logo.notice;
+    return report;
 }

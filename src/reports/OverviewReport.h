@@ -8,6 +8,7 @@
 
 class DbQuery;
 class TReportVariables;
+struct TReportOptions;
 
 // The overview layout's file.
 QString OverviewLayoutFile(); // ":/reports/overview.json"
@@ -16,9 +17,11 @@ QString OverviewLayoutFile(); // ":/reports/overview.json"
 // its current state: one line per row, in the query's order, its current row kept. The texts
 // `result` (of `results` by result_id), `MASTP` and `GASTP` (prufung and leitung of
 // `PrufParams` by param_id) are looked up in the two open queries where the header query has no
-// such column. Sets the variable `version`.
+// such column. Sets the variable `version`. Prints the logo of the options (the report's notice
+// set when it cannot be printed); the tester is the PDF's author.
 TPreparedReport BuildOverviewReport(DbQuery& headerQuery, const DbQuery& results, const DbQuery& prufParams,
-                                    TReportVariables& store, std::function<void(int)> onPageCompleted = {},
+                                    const TReportOptions& options, TReportVariables& store,
+                                    std::function<void(int)> onPageCompleted = {},
                                     std::function<QDateTime()> clock = {});
 
 // The overview as a table for a CSV file: the printed overview's column titles, then one row per

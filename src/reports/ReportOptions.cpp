@@ -9,6 +9,7 @@ QString Section() { return QStringLiteral("Ident"); }
 QString Text1() { return QStringLiteral("Text1"); }
 QString Text2() { return QStringLiteral("Text2"); }
 QString Tester() { return QStringLiteral("Vizsgáló személy"); }
+QString Logo() { return QStringLiteral("Logo"); }
 } // namespace ReportOptionKeys
 
 namespace {
@@ -35,6 +36,7 @@ TReportOptions LoadReportOptions(const QString& iniFile) {
     o.Text1 = Cut(ini.ReadString(Section(), Text1(), kDefaultText1));
     o.Text2 = Cut(ini.ReadString(Section(), Text2(), kDefaultText2));
     o.pruffer = Cut(ini.ReadString(Section(), Tester(), kDefaultTester));
+    o.Logo = ini.ReadString(Section(), Logo(), QString());
     return o;
 }
 
@@ -42,8 +44,10 @@ TReportOptions LoadReportOptions() { return LoadReportOptions(Paths::IniFile());
 
 void SaveReportOptions(const TReportOptions& options, const QString& iniFile) {
     using namespace ReportOptionKeys;
-    TIniFile(iniFile).WriteStrings(
-        Section(), {{Text1(), Cut(options.Text1)}, {Text2(), Cut(options.Text2)}, {Tester(), Cut(options.pruffer)}});
+    TIniFile(iniFile).WriteStrings(Section(), {{Text1(), Cut(options.Text1)},
+                                               {Text2(), Cut(options.Text2)},
+                                               {Tester(), Cut(options.pruffer)},
+                                               {Logo(), options.Logo}});
 }
 
 void SaveReportOptions(const TReportOptions& options) { SaveReportOptions(options, Paths::IniFile()); }

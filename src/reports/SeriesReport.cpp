@@ -1,8 +1,10 @@
 #include "reports/SeriesReport.h"
 
+#include "common/Paths.h"
 #include "common/VersionInfo.h"
 #include "jobdb/DbConnection.h"
 #include "reports/ReportEngine/ReportVariables.h"
+#include "reports/ReportLogo.h"
 
 QString ReportLayoutFile(TReportKind kind) {
     switch (kind) {
@@ -26,6 +28,20 @@ QStringList SeriesHeaderQueryLines() {
             QStringLiteral("left join PUnits on PUnits.punit_id = headers.punit_id"),
             QStringLiteral("left join TUnits on TUnits.tunit_id = headers.tunit_id"),
             QStringLiteral("where headers.header_id=:header_id")};
+}
+
+QString SeriesReportSubject(const DbQuery& header) {
+    auto field = [&](const char* name) { return header.FieldByName(QLatin1String(name)).toString().trimmed(); };
+    QStringList test;
+    for (const char* name : {"prufung", "leitung"})
+        if (!field(name).isEmpty())
+            test << field(name);
+    QStringList parts;
+    if (!test.isEmpty())
+        parts << QStringLiteral("Vizsgálat: ") + test.join(QStringLiteral(", "));
+    if (!field("name").isEmpty())
+        parts << QStringLiteral("Megrendelő: ") + field("name");
+    return parts.join(QStringLiteral("; "));
 }
 
 void SupplyCommonReportVariables(TReportVariables& store, const TSeriesEvaluation& e, const TReportOptions& options,
@@ -105,5 +121,11 @@ TPreparedReport TSeriesReport::Build(const TReportOptions& options, TReportVaria
     builder.OnPageCompleted = std::move(onPageCompleted);
     if (clock)
         builder.SetClock(std::move(clock));
-    return builder.Build();
+    const ReportLogo::TChoice logo = ReportLogo::Choose(options.Logo, Paths::DataDir());
+    ReportLogo::Use(layout_, logo);
+    TPreparedReport report = builder.Build();
+    report.author = options.pruffer;
+    report.subject = SeriesReportSubject(header_);
+    report.notice = logo.notice;
+    return report;
 }

@@ -18,6 +18,10 @@ QString ReportLayoutFile(TReportKind kind);
 // The header query of one series: headers with users, PrufParams, results, PUnits, TUnits.
 QStringList SeriesHeaderQueryLines();
 
+// The subject of the series' PDF: its test kind and its customer ("Vizsgálat: PRUFUNG, LEITUNG;
+// Megrendelő: NAME"), from the current row of the header query; parts that are empty are left out.
+QString SeriesReportSubject(const DbQuery& header);
+
 // The variables every graphic report prints, and those of the series' report kind.
 void SupplyCommonReportVariables(TReportVariables& store, const TSeriesEvaluation& evaluation,
                                  const TReportOptions& options, const QString& punit, const QString& tunit);
@@ -40,7 +44,9 @@ public:
     // database window); the series' own header row unless the window sets its own.
     void SetChildHeaderSource(TReportDataSource* source) { childHeader_ = source; }
 
-    // Supplies the variables to `store`, builds the report.
+    // Supplies the variables to `store`, builds the report with the logo of the options (its
+    // notice set when that logo cannot be printed), the tester as author and the test and the
+    // customer as subject.
     TPreparedReport Build(const TReportOptions& options, TReportVariables& store,
                           std::function<void(const QString&)> onBandStart = {},
                           std::function<void(int)> onPageCompleted = {}, std::function<QDateTime()> clock = {});

@@ -186,3 +186,33 @@ TEST_F(GraphicReportFormTest, ExportButtonWritesTheGridsSamplesAsCsv) {
     EXPECT_TRUE(TOutputFile::IsJobDatabase(data.path));
 }
 } // namespace
+
+namespace {
+// A logo that cannot be printed: the report prints the program's logo, and the window says why
+// once in the run, not at each report it builds.
+TEST_F(GraphicReportFormTest, ALogoThatCannotBePrintedIsToldOnce) {
+    const qint64 id = Add(2);
+    const QString missing = data.dir.path() + "/nincs/logo.png";
+    auto options = [missing] { return TReportOptions{"a", "b", "c", missing}; };
+    auto form = std::make_unique<TGraphicReportForm>(*data.db, id, 1, prompts);
+    form->ReportOptions = options;
+    form->setAttribute(Qt::WA_DontShowOnScreen);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Loaded(); }));
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].startsWith("A kép nem olvasható: " + missing));
+    form->Pages()->setCurrentIndex(rpTrackAnalysis);
+    form->Pages()->setCurrentIndex(rpGraphicReport); // built again
+    form = std::make_unique<TGraphicReportForm>(*data.db, id, 1, prompts);
+    form->ReportOptions = options;
+    form->setAttribute(Qt::WA_DontShowOnScreen);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Loaded(); }));
+    EXPECT_EQ(prompts.messages.size(), 1);
+    for (const auto& page : form->Preview(rpGraphicReport)->Report().pages)
+        for (const auto& item : page.items)
+            if (item.kind == TPreparedItem::Picture && item.image) {
+                EXPECT_EQ(item.text, ":/pictures/reportlogo.svg");
+            }
+}
+} // namespace

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,7 +51,10 @@ TEST_F(OptionsFormTest, CreationWritesTheDefaultsWhenThereIsNoFile) {
     QStringList labels;
     for (const QLabel* l : form.findChildren<QLabel*>())
         labels << l->text();
-    EXPECT_EQ(labels, (QStringList{"1 szöveg:", "2 szöveg:", "Vizsgálat készíto:"}));
+    labels.removeAll(QString()); // the logo's preview
+    EXPECT_EQ(labels, (QStringList{"1 szöveg:", "2 szöveg:", "Vizsgálat készíto:", "Logó:"}));
+    EXPECT_EQ(form.findChild<QPushButton*>("LogoButton")->text(), "Logó...");
+    EXPECT_EQ(form.findChild<QPushButton*>("DefaultLogoButton")->text(), "Alapértelmezett");
     EXPECT_EQ(form.findChild<QPushButton*>("CancelButton")->text(), "&Kilépés");
     EXPECT_EQ(Fields(form), (QStringList{"Zusatztext 1", "Zusatztext 2", "Sampelo"}));
     TIniFile file(ini);
@@ -139,6 +143,56 @@ TEST_F(OptionsFormTest, OkThatCannotStoreSaysSoAndStaysOpen) {
     Click(form, "CancelButton");
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.Text1()->text(), "Zusatztext 1");
+}
+
+// "Logó..." takes effect on OK: the picture is copied into the data folder and the INI file names
+// the copy; closing otherwise forgets the choice. "Alapértelmezett" and OK go back to the
+// program's logo and remove the copy. A file that is no picture is refused at once.
+TEST_F(OptionsFormTest, TheLogoIsCopiedAndNamedOnlyByOk) {
+    const QString data = dir.path() + "/data";
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString picture = dir.path() + "/ceg.png";
+    QImage image(80, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    const QString text = dir.path() + "/level.png";
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("nem kép");
+    }
+    TOptionsForm form(prompts, ini, nullptr, data);
+    const QImage programLogo = form.LogoPreview()->pixmap().toImage();
+    auto logo = [&] { return TIniFile(ini).ReadString("Ident", "Logo", "(none)"); };
+
+    form.show();
+    prompts.fileNames.push_back(picture);
+    Click(form, "LogoButton");
+    EXPECT_NE(form.LogoPreview()->pixmap().toImage(), programLogo);
+    Click(form, "CancelButton");
+    EXPECT_EQ(logo(), "(none)");
+    EXPECT_TRUE(QDir(data).isEmpty());
+    EXPECT_EQ(form.LogoPreview()->pixmap().toImage(), programLogo);
+
+    form.show();
+    prompts.fileNames.push_back(text);
+    Click(form, "LogoButton");
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].startsWith("A kép nem olvasható: " + text)) << prompts.messages[0].toStdString();
+    prompts.fileNames.push_back(picture);
+    Click(form, "LogoButton");
+    Click(form, "OKButton");
+    EXPECT_EQ(logo(), "logo.png");
+    EXPECT_EQ(QImage(data + "/logo.png"), image.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(form.Options().Logo, "logo.png");
+    EXPECT_EQ(LoadReportOptions(ini).Logo, "logo.png");
+
+    form.show();
+    Click(form, "DefaultLogoButton");
+    EXPECT_EQ(form.LogoPreview()->pixmap().toImage(), programLogo);
+    Click(form, "OKButton");
+    EXPECT_EQ(logo(), "");
+    EXPECT_TRUE(QDir(data).isEmpty());
 }
 
 // The main window makes the dialog at its creation (so the INI file exists from the start) and

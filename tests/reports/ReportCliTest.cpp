@@ -75,6 +75,62 @@ TEST(ReportCli, ReportAndOverviewWritePdfFiles) {
     EXPECT_EQ(RunCli({"report", data.path, "1"}).code, 2);
 }
 
+// report --logo prints that picture for one report; one that cannot be printed gives the
+// program's logo and one line on standard error. Without it the INI file's logo (a copy in the
+// data folder) prints, also on the overview, whose PDF names the options' tester as its author.
+TEST(ReportCli, ReportLogoAndTheOptionsLogoAndTester) {
+    ReportDatabase data;
+    const qint64 id = data.AddSeries({});
+    data.AddSamples(id, 10);
+    data.db.reset();
+    const QString pdf = data.dir.path() + "/report.pdf";
+    const QString picture = data.dir.path() + "/ceg.png";
+    QImage image(300, 60, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(picture));
+
+    CliResult r = RunCli({"report", data.path, QString::number(id), "--pdf", pdf, "--logo", picture});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(PdfImages(FileBytes(pdf)), QStringList{"300x60"});
+
+    const QString missing = data.dir.path() + "/nincs.png";
+    r = RunCli({"report", data.path, QString::number(id), "--logo", missing, "--pdf", pdf});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(PdfImages(FileBytes(pdf)), QStringList());
+    QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return !line.startsWith("A "); }); // Qt's own notes
+    EXPECT_EQ(lines, QStringList{QString("A kép nem olvasható: %1 (No such file or directory). A jegyzőkönyv a "
+                                         "program saját logójával készül.")
+                                     .arg(missing)});
+
+    // The options of the program's home (the test's own TAMVIK_HOME, which tamvik-cli inherits).
+    const QString home = qEnvironmentVariable("TAMVIK_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    struct Restore { // the other tests of this process find the home as it was
+        QString home;
+        ~Restore() {
+            QFile::remove(home + "/Tamvik.INI");
+            QFile::remove(home + "/logo.png");
+        }
+    } restore{home};
+    QFile::remove(home + "/logo.png");
+    ASSERT_TRUE(QFile::copy(picture, home + "/logo.png"));
+    QFile ini(home + "/Tamvik.INI");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QString("[Ident]\nVizsgáló személy=Kiss Ádám\nLogo=logo.png\n").toUtf8());
+    ini.close();
+    r = RunCli({"report", data.path, QString::number(id), "--pdf", pdf, "--force"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(PdfImages(FileBytes(pdf)), QStringList{"300x60"});
+    const QString overview = data.dir.path() + "/overview.pdf";
+    r = RunCli({"overview", data.path, "--pdf", overview});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray bytes = FileBytes(overview);
+    EXPECT_EQ(PdfImages(bytes), QStringList{"300x60"});
+    EXPECT_EQ(XmpValues(PdfXmp(bytes)).value("dc:creator"), "Kiss Ádám");
+    EXPECT_EQ(XmpValues(PdfXmp(bytes)).value("pdfaid:part"), "1");
+}
+
 TEST(ReportCli, CommandsRunWithoutADisplay) {
     ReportDatabase data;
     const qint64 id = data.AddSeries({});

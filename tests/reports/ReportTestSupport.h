@@ -5,8 +5,12 @@
 #include "support/ScriptedPrompts.h"
 
 #include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -122,4 +126,75 @@ inline int PdfPages(const QString& path) {
     const QByteArray pdf = f.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     return static_cast<int>(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "));
+}
+
+inline QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The XMP metadata stream of a PDF (written uncompressed, as an archive PDF must).
+inline QByteArray PdfXmp(const QByteArray& pdf) {
+    const qsizetype dict = pdf.indexOf("/Type /Metadata /Subtype /XML");
+    const qsizetype begin = dict < 0 ? -1 : pdf.indexOf("stream\n", dict);
+    const qsizetype end = begin < 0 ? -1 : pdf.indexOf("\nendstream", begin);
+    return end < 0 ? QByteArray() : pdf.mid(begin + 7, end - begin - 7);
+}
+
+// The texts of an XMP packet by property name ("pdfaid:part", "dc:title"), written as elements or
+// as attributes; an element whose value is a list (rdf:Alt, rdf:Seq) gives its first item.
+// "error" holds a parse error.
+inline QMap<QString, QString> XmpValues(const QByteArray& xmp) {
+    QMap<QString, QString> values;
+    QXmlStreamReader xml(xmp);
+    QString property;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QString name = xml.qualifiedName().toString();
+            // A property may also be written as an attribute of its description.
+            for (const QXmlStreamAttribute& a : xml.attributes())
+                if (a.qualifiedName().contains(u':') && !a.qualifiedName().startsWith(QLatin1String("rdf:")) &&
+                    !a.qualifiedName().startsWith(QLatin1String("xml:")))
+                    values.insert(a.qualifiedName().toString(), a.value().toString());
+            if (name.startsWith(QLatin1String("rdf:")) || name.startsWith(QLatin1String("x:")))
+                continue;
+            property = name;
+        } else if (xml.isCharacters() && !xml.isWhitespace() && !property.isEmpty() && !values.contains(property)) {
+            values.insert(property, xml.text().toString());
+        } else if (xml.isEndElement() && xml.qualifiedName() == property) {
+            property.clear();
+        }
+    }
+    if (xml.hasError())
+        values.insert(QStringLiteral("error"), xml.errorString());
+    return values;
+}
+
+// A text string of the PDF's information dictionary ("Title", "CreationDate"): literal text,
+// UTF-16 when it starts with the byte-order mark.
+inline QString PdfInfo(const QByteArray& pdf, const char* key) {
+    const QByteArray start = "/" + QByteArray(key) + " (";
+    const qsizetype at = pdf.indexOf(start);
+    if (at < 0)
+        return QString();
+    const qsizetype from = at + start.size();
+    QByteArray raw;
+    for (qsizetype i = from; i < pdf.size() && pdf[i] != ')'; ++i)
+        raw += pdf[i] == '\\' && i + 1 < pdf.size() ? pdf[++i] : pdf[i];
+    if (raw.startsWith("\xfe\xff"))
+        return QStringDecoder(QStringConverter::Utf16BE).decode(raw.mid(2));
+    return QString::fromLatin1(raw);
+}
+
+// The image objects of a PDF as "WIDTHxHEIGHT", one entry per object (an image drawn on several
+// pages is one object).
+inline QStringList PdfImages(const QByteArray& pdf) {
+    static const QRegularExpression image(QStringLiteral("/Subtype /Image\\s*/Width (\\d+)\\s*/Height (\\d+)"));
+    QStringList sizes;
+    for (auto it = image.globalMatch(QString::fromLatin1(pdf)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        sizes << m.captured(1) + QLatin1Char('x') + m.captured(2);
+    }
+    return sizes;
 }

@@ -268,8 +268,11 @@ TEST_F(SeriesReportTest, OverviewPrintsOneLinePerSeriesWithEverySecondOnSilver) 
     prufParams.Open();
     OpenListedHeaders(*data.db, headers, QString(), "project_number");
     headers.MoveTo(3);
-    const TPreparedReport r = BuildOverviewReport(headers, results, prufParams, store, {}, FixedClock);
-    EXPECT_EQ(headers.RecNo(), 3); // the window's current row stays
+    const TPreparedReport r =
+        BuildOverviewReport(headers, results, prufParams, {"", "", "Nagy Anna"}, store, {}, FixedClock);
+    EXPECT_EQ(headers.RecNo(), 3);    // the window's current row stays
+    EXPECT_EQ(r.author, "Nagy Anna"); // the PDF's metadata
+    EXPECT_EQ(r.subject, "Összes jegyzokönyv áttekintése");
     ASSERT_EQ(r.pages.size(), 1u);
     EXPECT_TRUE(r.pages[0].landscape);
     QStringList projects, silver;
@@ -334,5 +337,9 @@ TEST_F(SeriesReportTest, PagesDrawAtAnyZoomAndPrintOnAPrinter) {
     EXPECT_TRUE(printer.fullPage());
     EXPECT_EQ(printer.docName(), "Tamvik Report");
     EXPECT_GT(QFileInfo(file).size(), 1000);
+    // The print dialog's "print to file" writes an archive PDF too.
+    const QMap<QString, QString> xmp = XmpValues(PdfXmp(FileBytes(file)));
+    EXPECT_EQ(xmp.value("pdfaid:part"), "1");
+    EXPECT_EQ(xmp.value("dc:title"), "Tamvik Report");
 }
 } // namespace

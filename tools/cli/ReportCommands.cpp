@@ -30,10 +30,7 @@ int Report(const QCommandLineParser& args) {
     const QString named = args.value(QStringLiteral("pdf"));
     const QString pdf = AbsoluteOption(args, QStringLiteral("pdf"));
     const qint64 id = HeaderIdArgument(args);
-    // The option is known to the help and the completion; the report takes the logo of the
-    // report options until it draws the one named here.
-    if (args.isSet(QStringLiteral("logo")))
-        throw EAppError(QStringLiteral("--logo: this build draws the logo of the report options only"));
+    const QString logo = AbsoluteOption(args, QStringLiteral("logo"));
     const QString file = QFileInfo(args.positionalArguments()[0]).absoluteFilePath();
     std::optional<TOutputFile> out;
     if (const int status = OpenOutput(out, pdf, {file}, args.isSet(QStringLiteral("force"))))
@@ -42,8 +39,13 @@ int Report(const QCommandLineParser& args) {
         ReadOnlyCopy copy(file);
         TSeriesReport report(copy.Connection(), id);
         const TSeriesCharts charts(report);
+        TReportOptions options = LoadReportOptions();
+        if (!logo.isEmpty())
+            options.Logo = logo;
         const TPreparedReport pages =
-            BuildReportWithCharts(report, charts.Charts(), LoadReportOptions(), TReportVariables::Instance());
+            BuildReportWithCharts(report, charts.Charts(), options, TReportVariables::Instance());
+        if (!pages.notice.isEmpty())
+            err << pages.notice << '\n';
         WritePreparedReportPdf(pages, *out);
         QTextStream(stdout) << named << ": " << pages.pages.size() << " oldal\n";
         return 0;
@@ -85,7 +87,10 @@ int Overview(const QCommandLineParser& args) {
             QTextStream(stdout) << headers.RecordCount() << " series\n";
             return 0;
         }
-        const TPreparedReport pages = BuildOverviewReport(headers, results, prufParams, TReportVariables::Instance());
+        const TPreparedReport pages =
+            BuildOverviewReport(headers, results, prufParams, LoadReportOptions(), TReportVariables::Instance());
+        if (!pages.notice.isEmpty())
+            err << pages.notice << '\n';
         WritePreparedReportPdf(pages, *out);
         QTextStream(stdout) << headers.RecordCount() << " series, " << pages.pages.size() << " pages\n";
         return 0;

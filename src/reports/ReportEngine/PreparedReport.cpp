@@ -1,33 +1,18 @@
 #include "reports/ReportEngine/PreparedReport.h"
 
 #include "jobdb/OutputFile.h"
+#include "reports/ReportEngine/ArchivePdf.h"
 #include "reports/ReportEngine/ReportError.h"
+#include "reports/ReportEngine/ReportImage.h"
 
-#include <QFile>
 #include <QHash>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSvgRenderer>
-
-#include <map>
-#include <mutex>
 
 namespace {
 // Inner space between a text and its cell's edges.
 constexpr double kTextPadding = 2.0;
-
-QSvgRenderer* SvgFor(const QString& file) {
-    // Renderers of the layouts' picture files, kept for the run (a handful of small files).
-    static std::mutex mutex;
-    static std::map<QString, std::unique_ptr<QSvgRenderer>> cache;
-    std::lock_guard lock(mutex);
-    auto& r = cache[file];
-    if (!r)
-        r = std::make_unique<QSvgRenderer>(file);
-    return r->isValid() ? r.get() : nullptr;
-}
 
 class FontCache {
 public:
@@ -121,8 +106,8 @@ void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, double scale
         case TPreparedItem::Picture:
             if (item.picture) {
                 DrawPictureInto(painter, *item.picture, item.rect);
-            } else if (QSvgRenderer* svg = SvgFor(item.text)) {
-                svg->render(&painter, item.rect);
+            } else if (item.image) {
+                item.image->Draw(painter, item.rect);
             }
             break;
         }
@@ -156,20 +141,11 @@ void PrintPreparedReport(const TPreparedReport& report, QPagedPaintDevice& devic
 }
 
 void WritePreparedReportPdf(const TPreparedReport& report, TOutputFile& out) {
-    out.Write([&](int fd) {
-        QFile file;
-        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            throw EReportError(QStringLiteral("A PDF fájl nem írható: %1 (%2)").arg(out.Path(), file.errorString()));
-        {
-            QPdfWriter writer(&file);
-            writer.setTitle(report.title);
-            writer.setCreator(QStringLiteral("Tamvik"));
-            writer.setResolution(600);
-            PrintPreparedReport(report, writer);
-        }
-        if (!file.flush() || file.error() != QFileDevice::NoError || file.size() == 0)
-            throw EReportError(QStringLiteral("A PDF fájl nem írható: %1 (%2)").arg(out.Path(), file.errorString()));
-    });
+    const QByteArray pdf = WriteArchivePdf({report.title, report.author, report.subject},
+                                           [&](QPagedPaintDevice& device) { PrintPreparedReport(report, device); });
+    if (pdf.isEmpty())
+        throw EReportError(QStringLiteral("A PDF fájl nem írható: %1 (a jelentésnek nincs oldala)").arg(out.Path()));
+    out.Write(pdf);
 }
 
 void WritePreparedReportPdf(const TPreparedReport& report, const QString& path) {

@@ -248,8 +248,9 @@ private:
             p.kind = TPreparedItem::Picture;
             p.rect = r;
             p.text = o.pictureFile;
+            p.image = o.image;
             p.picture = o.picture;
-            if (p.picture || !p.text.isEmpty())
+            if (p.picture || p.image)
                 items.push_back(std::move(p));
             break;
         }

@@ -154,6 +154,13 @@ TReportObject ReadObject(const QJsonObject& o, Place place) {
         obj.pictureFile = o.value(QLatin1String("file")).toString();
         if (!obj.pictureFile.isEmpty() && !QFile::exists(obj.pictureFile))
             place.Fail(QStringLiteral("a kép nem található: \"%1\".").arg(obj.pictureFile));
+        if (!obj.pictureFile.isEmpty()) {
+            try {
+                obj.image = TReportImage::Load(obj.pictureFile);
+            } catch (const EReportError& e) {
+                place.Fail(e.message());
+            }
+        }
         break;
     }
     return obj;

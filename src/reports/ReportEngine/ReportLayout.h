@@ -1,5 +1,6 @@
 #pragma once
 #include "reports/ReportEngine/ReportExpression.h"
+#include "reports/ReportEngine/ReportImage.h"
 
 #include <QColor>
 #include <QPicture>
@@ -45,8 +46,10 @@ struct TReportObject {
     // Line: from the top left corner of rect to its bottom right (a horizontal or vertical rule)
     double lineWidth = 1.0;
 
-    // Picture: a picture file of the resources, or the image the program supplies.
+    // Picture: a picture file (`image`, loaded with the layout), or the image the program
+    // supplies (`picture`, a chart).
     QString pictureFile;
+    std::shared_ptr<const TReportImage> image;
     std::shared_ptr<const QPicture> picture;
 
     void SetVisible(bool v) {

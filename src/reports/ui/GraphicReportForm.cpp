@@ -7,6 +7,7 @@
 #include "jobdb/DbQuery.h"
 #include "jobdb/OutputFile.h"
 #include "reports/ReportEngine/ReportVariables.h"
+#include "reports/ReportLogo.h"
 #include "reports/ReportPages.h"
 #include "reports/SeriesCsv.h"
 #include "reports/SeriesReport.h"
@@ -230,6 +231,7 @@ void TGraphicReportForm::ShowPageReport() {
     progress_->show();
     preview->hide();
     std::optional<QString> error;
+    QString notice;
     {
         OverrideCursorGuard hourglass;
         try {
@@ -247,6 +249,8 @@ void TGraphicReportForm::ShowPageReport() {
                     BuildReportWithCharts(report, {track_, usability_}, ReportOptions(), TReportVariables::Instance(),
                                           [this](int n) { progress_->setValue(ReportBuildProgress(n)); });
             }
+            if (ReportLogo::FirstTimeInRun(built.notice))
+                notice = built.notice;
             preview->SetReport(std::move(built));
             progress_->setValue(100);
         } catch (const EAppError& e) {
@@ -255,6 +259,8 @@ void TGraphicReportForm::ShowPageReport() {
     }
     preview->show();
     progress_->hide();
+    if (!notice.isEmpty())
+        prompts_.ShowMessage(notice, Prompts::Icon::Warning);
     if (error)
         prompts_.ShowMessage(*error, Prompts::Icon::Error);
 }

@@ -10,6 +10,8 @@
 #include "jobdb/OutputFile.h"
 #include "reports/OverviewReport.h"
 #include "reports/ReportEngine/ReportVariables.h"
+#include "reports/ReportLogo.h"
+#include "reports/ReportOptions.h"
 #include "reports/ui/ReportPreview.h"
 
 #include <QHBoxLayout>
@@ -67,12 +69,18 @@ void ShowOverviewReport(TChildForm& child, Prompts& prompts) {
     // The grid shows nothing of the build's walk over the query until the overview has closed.
     SuspendUpdates frozen(child.Grid());
     THeadersReportForm form(prompts, &child);
+    QString notice;
     {
         OverrideCursorGuard cursor;
         TJobDatabase& db = child.Database();
-        form.Preview()->SetReport(
-            BuildOverviewReport(db.HeadersQuery, db.ResultsQuery, db.PrufParamsQuery, TReportVariables::Instance()));
+        TPreparedReport report = BuildOverviewReport(db.HeadersQuery, db.ResultsQuery, db.PrufParamsQuery,
+                                                     LoadReportOptions(), TReportVariables::Instance());
+        if (ReportLogo::FirstTimeInRun(report.notice))
+            notice = report.notice;
+        form.Preview()->SetReport(std::move(report));
         form.SetTable(OverviewTable(db.HeadersQuery, db.ResultsQuery, db.PrufParamsQuery, form.CsvFormat));
     }
+    if (!notice.isEmpty())
+        prompts.ShowMessage(notice, Prompts::Icon::Warning);
     form.exec();
 }
