@@ -2,6 +2,21 @@
 
 #include <sqlite3.h>
 
+namespace {
+// Holds a connection's (recursive) mutex for a whole fetch: the many calls per row are then cheap
+// re-entries instead of a lock each.
+class THeldConnection {
+public:
+    explicit THeldConnection(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+    ~THeldConnection() { sqlite3_mutex_leave(mutex_); }
+    THeldConnection(const THeldConnection&) = delete;
+    THeldConnection& operator=(const THeldConnection&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+} // namespace
+
 DbQuery::DbQuery(DbConnection* connection, QStringList lines) : connection_(connection), lines_(std::move(lines)) {}
 
 void DbQuery::SetLine(int index, const QString& text) {
@@ -15,13 +30,7 @@ void DbQuery::Run() {
         throw EDbError(QStringLiteral("query has no connection"), SQLITE_MISUSE, Text());
     const QString sql = Text();
     sqlite3* db = connection_->Handle();
-    // Holding the connection's (recursive) mutex for the whole fetch makes the many calls per
-    // row cheap re-entries instead of a lock each.
-    struct Lock {
-        sqlite3_mutex* m;
-        ~Lock() { sqlite3_mutex_leave(m); }
-    } lock{sqlite3_db_mutex(db)};
-    sqlite3_mutex_enter(lock.m);
+    const THeldConnection held(db);
     DbDetail::StmtPtr stmt(DbDetail::Prepare(db, sql));
     DbDetail::Bind(db, stmt.get(), params_, sql);
     QStringList fields;
@@ -116,12 +125,7 @@ QVariant DbQuery::Value(int row, int column) const {
 void ReadNumberColumns(DbConnection& connection, const QString& sql, const DbParams& params, const QStringList& columns,
                        const std::function<void(const double* values)>& row) {
     sqlite3* db = connection.Handle();
-    // The connection's (recursive) mutex is held for the whole read, as DbQuery does.
-    struct Lock {
-        sqlite3_mutex* m;
-        ~Lock() { sqlite3_mutex_leave(m); }
-    } lock{sqlite3_db_mutex(db)};
-    sqlite3_mutex_enter(lock.m);
+    const THeldConnection held(db);
     DbDetail::StmtPtr stmt(DbDetail::Prepare(db, sql));
     sqlite3_stmt* st = stmt.get();
     DbDetail::Bind(db, st, params, sql);
