@@ -1,10 +1,10 @@
-// The standard report of a series of 25,000 samples built and written as PDF, without and with
-// its chart, against a plain QPdfWriter that draws the same number of text lines on the same
-// number of pages in the same iteration. The counter "ratio" is the report's time over the plain
-// drawing's time. Peak memory is the peak resident size of the process during each of the two
-// (the kernel's high-water mark is reset before each). On a machine shared with other work the
-// wall times swing; "cpu_ratio" compares the process's CPU times of the two instead. With the chart, the time includes
-// making the chart of the series as the report window does (the samples into the track chart).
+// The standard report of a series of 25,000 samples built and written as PDF, without and with its chart, against a
+// plain QPdfWriter that draws the same number of text lines on the same number of pages in the same iteration. The
+// counter "ratio" is the report's time over the plain drawing's time ("time_ms" and "baseline_ms" are the two per
+// iteration; aim for the report with its chart: within 1.5 times). Peak memory is the peak resident size of the
+// process during each of the two (the kernel's high-water mark is reset before each). On a machine shared with other
+// work the wall times swing; "cpu_ratio" compares the process's CPU times of the two instead. With the chart, the time
+// includes making the chart of the series as the report window does (the samples into the track chart).
 #include "common/Prompts.h"
 #include "jobdb/DbConnection.h"
 #include "jobdb/SchemaScripts.h"
@@ -125,8 +125,8 @@ void StandardReport25000(benchmark::State& state, bool withChart) {
     const double n = static_cast<double>(state.iterations());
     state.counters["pages"] = static_cast<double>(pages);
     state.counters["text_lines"] = static_cast<double>(lines);
-    state.counters["report_s"] = reportSeconds / n;
-    state.counters["plain_s"] = plainSeconds / n;
+    state.counters["time_ms"] = reportSeconds * 1000 / n;
+    state.counters["baseline_ms"] = plainSeconds * 1000 / n;
     state.counters["ratio"] = reportSeconds / plainSeconds;
     state.counters["cpu_ratio"] = reportCpu / plainCpu;
     state.counters["peak_after_plain_MB"] = plainPeak;
@@ -134,6 +134,6 @@ void StandardReport25000(benchmark::State& state, bool withChart) {
 }
 void BM_StandardReport25000(benchmark::State& state) { StandardReport25000(state, false); }
 void BM_StandardReportWithChart25000(benchmark::State& state) { StandardReport25000(state, true); }
-BENCHMARK(BM_StandardReport25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StandardReportWithChart25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StandardReport25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StandardReportWithChart25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace

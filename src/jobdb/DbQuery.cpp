@@ -2,6 +2,21 @@
 
 #include <sqlite3.h>
 
+namespace {
+// Holds a connection's (recursive) mutex for a whole fetch: the many calls per row are then cheap
+// re-entries instead of a lock each.
+class THeldConnection {
+public:
+    explicit THeldConnection(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+    ~THeldConnection() { sqlite3_mutex_leave(mutex_); }
+    THeldConnection(const THeldConnection&) = delete;
+    THeldConnection& operator=(const THeldConnection&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+} // namespace
+
 DbQuery::DbQuery(DbConnection* connection, QStringList lines) : connection_(connection), lines_(std::move(lines)) {}
 
 void DbQuery::SetLine(int index, const QString& text) {
@@ -15,13 +30,7 @@ void DbQuery::Run() {
         throw EDbError(QStringLiteral("query has no connection"), SQLITE_MISUSE, Text());
     const QString sql = Text();
     sqlite3* db = connection_->Handle();
-    // Holding the connection's (recursive) mutex for the whole fetch makes the many calls per
-    // row cheap re-entries instead of a lock each.
-    struct Lock {
-        sqlite3_mutex* m;
-        ~Lock() { sqlite3_mutex_leave(m); }
-    } lock{sqlite3_db_mutex(db)};
-    sqlite3_mutex_enter(lock.m);
+    const THeldConnection held(db);
     DbDetail::StmtPtr stmt(DbDetail::Prepare(db, sql));
     DbDetail::Bind(db, stmt.get(), params_, sql);
     QStringList fields;
@@ -110,5 +119,46 @@ QVariant DbQuery::Value(int row, int column) const {
     case SQLITE_TEXT: return QVariant(QString::fromUtf8(bytes_.constData() + cell.offset, cell.size));
     case SQLITE_BLOB: return QVariant(bytes_.mid(cell.offset, cell.size));
     default: return QVariant();
+    }
+}
+
+void ReadNumberColumns(DbConnection& connection, const QString& sql, const DbParams& params, const QStringList& columns,
+                       const std::function<void(const double* values)>& row) {
+    sqlite3* db = connection.Handle();
+    const THeldConnection held(db);
+    DbDetail::StmtPtr stmt(DbDetail::Prepare(db, sql));
+    sqlite3_stmt* st = stmt.get();
+    DbDetail::Bind(db, st, params, sql);
+    std::vector<int> index;
+    for (const QString& name : columns) {
+        int found = -1;
+        for (int c = 0; c < sqlite3_column_count(st) && found < 0; ++c)
+            if (name.compare(QString::fromUtf8(sqlite3_column_name(st, c)), Qt::CaseInsensitive) == 0)
+                found = c;
+        if (found < 0)
+            throw EDbError(QStringLiteral("field not found: %1").arg(name), SQLITE_ERROR, sql);
+        index.push_back(found);
+    }
+    std::vector<double> values(index.size());
+    while (DbDetail::Step(db, st, sql)) {
+        for (size_t i = 0; i < index.size(); ++i) {
+            const int c = index[i];
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: values[i] = static_cast<double>(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: values[i] = sqlite3_column_double(st, c); break;
+            case SQLITE_TEXT:
+                values[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                              sqlite3_column_bytes(st, c))
+                                .toDouble();
+                break;
+            case SQLITE_BLOB:
+                values[i] =
+                    QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c))
+                        .toDouble();
+                break;
+            default: values[i] = 0; break;
+            }
+        }
+        row(values.data());
     }
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 // A query held as a list of text lines, as the windows keep theirs: code that changes the query
@@ -88,3 +89,9 @@ private:
     int current_ = 0;
     bool active_ = false;
 };
+
+// Runs a query once and hands the values of the named columns of each row, in the query's order, to `row` as
+// numbers, read as a DbQuery's values convert to double (NULL as 0), without keeping the rows: a long numeric result
+// read once needs no copy of it. Throws EDbError, also when the query lacks one of the columns.
+void ReadNumberColumns(DbConnection& connection, const QString& sql, const DbParams& params, const QStringList& columns,
+                       const std::function<void(const double* values)>& row);

@@ -33,6 +33,17 @@ TTrackSeries TrackSeriesFromQuery(const DbQuery& query) {
     return series;
 }
 
+TTrackSeries ReadTrackSeries(DbConnection& connection, qint64 header_id) {
+    TTrackSeries series;
+    DbParams params;
+    params.Set(QStringLiteral("header_id"), header_id);
+    ReadNumberColumns(connection, QStringLiteral("select * from data where header_id=:header_id order by time_value"),
+                      params,
+                      {QStringLiteral("time_value"), QStringLiteral("temp_value"), QStringLiteral("press_value")},
+                      [&](const double* v) { series.append(v[0], v[1], v[2]); });
+    return series;
+}
+
 std::optional<TTrackReading> CalcTempPress(const TTrackSeries& s, double position) {
     if (s.size() < 2)
         return std::nullopt;

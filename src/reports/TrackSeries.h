@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+class DbConnection;
 class DbQuery;
 
 // The samples the track chart draws: one time axis (fractions of a day, ascending) with the
@@ -22,6 +23,11 @@ struct TTrackSeries {
 // The samples of an open sample query (time_value, temp_value, press_value; ordered by time, as
 // the report window's query is). A null value reads as 0. The query's current row is kept.
 TTrackSeries TrackSeriesFromQuery(const DbQuery& query);
+
+// The samples of a series as the report window's sample query gives them (every sample of the
+// series, ordered by time), read straight into the series with the values TrackSeriesFromQuery
+// would read. Throws EDbError.
+TTrackSeries ReadTrackSeries(DbConnection& connection, qint64 header_id);
 
 // What the track shows at a position: the temperature and pressure interpolated between the two
 // samples that enclose it, their times, and the time of the sample nearer to the position.

@@ -163,6 +163,53 @@ TEST(ChartPictures, ABandPastesNothingIntoAnotherLayout) {
     EXPECT_FALSE(report.Layout().FindObject(ChartPictureName())->picture);
 }
 
+// The highest row of `image` that holds a pixel of the colour (mostly red or mostly blue); -1 when none does.
+int TopRowOf(const QImage& image, bool red) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int strong = red ? c.red() : c.blue();
+            const int weak = std::max(red ? c.blue() : c.red(), c.green());
+            if (strong > 200 && weak < 90)
+                return y;
+        }
+    return -1;
+}
+
+// Many more samples than pixel columns: every column still shows the highest and lowest sample
+// it covers, so a single sample far above the others shows as a spike on screen and in print.
+TEST(ChartPictures, ASpikeOfOneSampleAmongManyIsDrawn) {
+    TTrackSeries s;
+    for (int i = 0; i < 25'000; ++i) {
+        const bool spike = i == 12'345;
+        s.append(i * 10.0 / 86400, spike ? 30.0 : 10.0, spike ? 200.0 : 100.0);
+    }
+    TDBTrackChart chart;
+    chart.resize(620, 560);
+    chart.setAttribute(Qt::WA_DontShowOnScreen);
+    chart.show();
+    LoadTrackChart(chart, std::move(s), "mbar", "°C");
+    // Without the spike each curve would lie along the bottom of its axis; one curve at a time.
+    for (const bool red : {true, false}) {
+        chart.TemperatureSeries()->setVisible(red);
+        chart.PressureSeries()->setVisible(!red);
+        chart.Plot()->replot();
+        const QImage screen = chart.Plot()->grab().toImage();
+        QImage paper(730, 530, QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        {
+            QPainter painter(&paper);
+            DrawPictureInto(painter, *PrintedTrackChartPicture(chart, {730, 530}), QRectF(0, 0, 730, 530));
+        }
+        const int onScreen = TopRowOf(screen, red);
+        const int onPaper = TopRowOf(paper, red);
+        EXPECT_GE(onScreen, 0) << red;
+        EXPECT_LT(onScreen, screen.height() / 5) << red;
+        EXPECT_GE(onPaper, 0) << red;
+        EXPECT_LT(onPaper, paper.height() / 5) << red;
+    }
+}
+
 class TrackChartTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -11,6 +11,7 @@
 #include "reports/ReportPages.h"
 #include "reports/SeriesCsv.h"
 #include "reports/SeriesReport.h"
+#include "reports/TrackSeries.h"
 #include "reports/ui/ReportPreview.h"
 #include "reports/ui/SampleGridModel.h"
 #include "reports/ui/SeriesCharts.h"
@@ -180,17 +181,13 @@ void TGraphicReportForm::LoadSeries() {
     {
         OverrideCursorGuard hourglass;
         try {
-            DbQuery data(&connection_, {QStringLiteral("select * from data where header_id=:header_id "
-                                                       "order by time_value")});
             switch (kind_) {
             case rkLossQuantity:
             case rkUsabilityCheck: usability_->LoadSeries(lost_quant_, kind_, evaluationEnabled_); break;
             case rkDeviceTest:
             case rkDrainWater: {
                 const Detached off(gridNotify_);
-                data.SetParam(QStringLiteral("header_id"), header_id_);
-                data.Open();
-                samples_->SetSeries(TrackSeriesFromQuery(data));
+                samples_->SetSeries(ReadTrackSeries(connection_, header_id_));
                 break;
             }
             case rkStandard:
@@ -198,9 +195,7 @@ void TGraphicReportForm::LoadSeries() {
             case rkTightnessG600: {
                 {
                     const Detached off(gridNotify_);
-                    data.SetParam(QStringLiteral("header_id"), header_id_);
-                    data.Open();
-                    samples_->SetSeries(TrackSeriesFromQuery(data));
+                    samples_->SetSeries(ReadTrackSeries(connection_, header_id_));
                 }
                 LoadTrackChart(*track_, samples_->Series(), punit_, tunit_);
                 break;

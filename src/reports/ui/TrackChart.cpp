@@ -163,6 +163,9 @@ TDBTrackChart::TDBTrackChart(QWidget* parent) : QWidget(parent) {
 
     QCustomPlot& p = *plot_;
     StyleChart(p);
+    // A drawing of the chart reaches the screen with the window's next painting, together with
+    // whatever else changed, instead of painting the widget once more at once.
+    p.setPlottingHint(QCP::phImmediateRefresh, false);
     p.plotLayout()->setMargins(QMargins(0, 10, 0, 0));
     temp_ = p.addGraph(p.xAxis, p.yAxis);
     temp_->setPen(QPen(kTempColor));
@@ -239,11 +242,11 @@ void TDBTrackChart::AddTrack() {
     track_->CaptionWidth = [this](const QString& caption) {
         return panel_->fontMetrics().horizontalAdvance(caption) + 10;
     };
-    plot_->replot(); // the layout of the plot, for the middle of its area
+    plot_->UpdateLayout(); // for the middle of the plot's area; the curves need no drawing for it
     const QRect r = plot_->axisRect()->rect();
     track_->Init((r.left() + r.right()) / 2, PlotAxis(*plot_));
     panel_->show();
-    plot_->replot();
+    RedrawTrack();
 }
 
 void TDBTrackChart::SetTrackPosition(double time) {

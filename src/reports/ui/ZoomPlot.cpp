@@ -1,6 +1,8 @@
 #include "reports/ui/ZoomPlot.h"
 
 TZoomPlot::TZoomPlot(QWidget* parent) : QCustomPlot(parent) {
+    // The plot fills its whole area with its background, so nothing beneath it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setSelectionRectMode(QCP::srmZoom);
     axisRect()->setRangeZoomAxes(axisRect()->axes());
 }

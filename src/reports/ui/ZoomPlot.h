@@ -16,6 +16,9 @@ public:
     bool UndoZoom();
     // Forgets the zooms (new data: the ranges are set anew).
     void ClearZoom() { undo_.clear(); }
+    // Lays out the plot's parts for its current ranges and size without drawing it (the axis
+    // rect's place, the pixel conversions), as a drawing would.
+    void UpdateLayout() { updateLayout(); }
 
 protected:
     void processRectZoom(QRect rect, QMouseEvent* event) override;
