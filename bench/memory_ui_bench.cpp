@@ -20,9 +20,10 @@ void BM_JobDatabaseWindowMemory(benchmark::State& state) {
     CreateSeriesDatabase(file, 10000, 100);
     const double fileKb = static_cast<double>(QFileInfo(file).size()) / 1024;
     double withFile = 0, empty = 0, peakWith = 0, peakEmpty = 0;
+    BenchStart::TStart bare, opened;
     for (auto _ : state) {
-        const BenchStart::TStart bare = BenchStart::StartProgram(QString());
-        const BenchStart::TStart opened = BenchStart::StartProgram(file);
+        bare = BenchStart::StartProgram(QString());
+        opened = BenchStart::StartProgram(file);
         empty += bare.ms;
         withFile += opened.ms;
         peakEmpty = std::max(peakEmpty, bare.peakRssKb);
@@ -36,6 +37,10 @@ void BM_JobDatabaseWindowMemory(benchmark::State& state) {
     state.counters["file_mb"] = fileKb / 1024;
     state.counters["empty_rss_mb"] = peakEmpty / 1024;
     state.counters["window_rss_mb"] = (peakWith - peakEmpty) / 1024;
+    // Of the memory resident when the window is ready (last start), the program's own and that of
+    // mapped files, above the empty start.
+    state.counters["window_anon_mb"] = (opened.anonKb - bare.anonKb) / 1024;
+    state.counters["window_file_mb"] = (opened.fileKb - bare.fileKb) / 1024;
 }
 BENCHMARK(BM_JobDatabaseWindowMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

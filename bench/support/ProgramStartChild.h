@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace BenchStart {
@@ -43,6 +45,17 @@ inline TMainForm* ReadyMainWindow(bool withFile) {
     return nullptr;
 }
 
+// A value in kB of /proc/self/status, 0 when it is missing.
+inline long long StatusKb(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(static_cast<int>(std::strlen(name))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 // The child's side: runs the program's start and ends it when the main window is ready.
 inline void ChildStart(benchmark::State& state) {
     const QString file = qEnvironmentVariable(kChildFileEnv);
@@ -57,7 +70,7 @@ inline void ChildStart(benchmark::State& state) {
             main->repaint();
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
-            std::printf("%s %ld\n", kReadyWord, usage.ru_maxrss);
+            std::printf("%s %ld %lld %lld\n", kReadyWord, usage.ru_maxrss, StatusKb("RssAnon:"), StatusKb("RssFile:"));
             std::fflush(stdout);
             QApplication::exit(0);
         });
@@ -82,6 +95,10 @@ inline void ChildStart(benchmark::State& state) {
 struct TStart {
     double ms = 0;
     double peakRssKb = 0;
+    // Resident memory when ready: the program's own (heap, stacks) and mapped files (libraries,
+    // and the pages of a job database the engine reads through its memory map).
+    double anonKb = 0;
+    double fileKb = 0;
 };
 
 // Starts the program (this benchmark's program in its child role) with `file`, or with none when
@@ -111,7 +128,10 @@ inline TStart StartProgram(const QString& file) {
         if (at >= 0 && output.indexOf('\n', at) > at) {
             result.ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
             const QByteArray line = output.mid(at, output.indexOf('\n', at) - at);
-            result.peakRssKb = line.split(' ').value(1).toDouble();
+            const QList<QByteArray> words = line.split(' ');
+            result.peakRssKb = words.value(1).toDouble();
+            result.anonKb = words.value(2).toDouble();
+            result.fileKb = words.value(3).toDouble();
             ready = true;
         }
     }

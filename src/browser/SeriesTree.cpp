@@ -294,4 +294,4 @@ bool ApplyFilter(const TSeriesNode* node, DbQuery& headers) {
     return true;
 }
 
-QString DayText(double day) { return DateTimeValue::ToDateTime(day).date().toString(QStringLiteral("dd.MM.yyyy")); }
+QString DayText(double day) { return DateTimeValue::ToDate(day).toString(QStringLiteral("dd.MM.yyyy")); }

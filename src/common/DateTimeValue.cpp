@@ -39,6 +39,12 @@ QDateTime ToDateTime(double value) {
     return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
+QDate ToDate(double value) {
+    qint64 days = 0, ms = 0;
+    Split(value, days, ms);
+    return kEpoch.addDays(days);
+}
+
 qint64 DayNumber(double value) {
     qint64 days = 0, ms = 0;
     Split(value, days, ms);
@@ -47,9 +53,31 @@ qint64 DayNumber(double value) {
 } // namespace DateTimeValue
 
 QString SeriesDateText(double value) {
-    if (value == 0.0)
+    if (value == 0.0 || !std::isfinite(value))
         return QString();
-    return DateTimeValue::ToDateTime(value).toString(QStringLiteral("dd.MM.yyyy - hh:mm"));
+    // The value is the wall-clock time the instrument recorded: its digits are shown as they
+    // are, also in the hour that the local clock skips when summer time begins (a local date-time
+    // there would be invalid and show nothing). No time zone is consulted, which also keeps the
+    // text quick for a grid of thousands of rows.
+    qint64 days = 0, ms = 0;
+    Split(value, days, ms);
+    const QDate date = kEpoch.addDays(days);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1 || year > 9999)
+        return QDateTime(date, time, Qt::UTC).toString(QStringLiteral("dd.MM.yyyy - hh:mm"));
+    char16_t text[] = u"dd.MM.yyyy - hh:mm";
+    auto put = [&text](int at, int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10)
+            text[at + i] = static_cast<char16_t>(u'0' + number % 10);
+    };
+    put(0, day, 2);
+    put(3, month, 2);
+    put(6, year, 4);
+    put(13, time.hour(), 2);
+    put(16, time.minute(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 18);
 }
 
 QString ElapsedTimeText(double value) {
