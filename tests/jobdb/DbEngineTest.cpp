@@ -304,6 +304,18 @@ TEST_F(Engine, QueryLinesParametersRequeryAndCursor) {
     EXPECT_FALSE(kinds.FieldByName("e").isNull());
     EXPECT_EQ(kinds.FieldByName("i"), QVariant(qint64(7)));
     EXPECT_THROW(q.FieldByName("nothing"), EDbError);
+    // A cell read without a QVariant gives what the QVariant gives.
+    DbQuery typed(db.get(), {"select x'00ff41', x'c591', 2.5, 1e20, -0.1, null, 'ő', '', ' 12,5 ', '3.75', 7, "
+                             "-9007199254740993"});
+    typed.Open();
+    for (int c = 0; c < typed.FieldCount(); ++c) {
+        SCOPED_TRACE(c);
+        const QVariant v = typed.Value(0, c);
+        EXPECT_EQ(typed.IsNull(0, c), v.isNull());
+        EXPECT_EQ(typed.Text(0, c), v.toString());
+        EXPECT_EQ(typed.Text(0, c).isNull(), v.toString().isNull());
+        EXPECT_EQ(typed.Number(0, c), v.toDouble());
+    }
 }
 
 TEST_F(Engine, ConnectionRefusesWhatIsNoDatabase) {
