@@ -52,6 +52,27 @@ qint64 DayNumber(double value) {
 }
 } // namespace DateTimeValue
 
+namespace {
+// Writes `number` as `digits` decimal digits into `text` from `at` on.
+void PutDigits(char16_t* text, int at, int number, int digits) {
+    for (int i = digits - 1; i >= 0; --i, number /= 10)
+        text[at + i] = static_cast<char16_t>(u'0' + number % 10);
+}
+
+// Writes a date of the years 1 to 9999 as "dd.mm.yyyy" into text[0..9]; false for other dates,
+// which Qt writes with another number of year digits.
+bool PutDate(char16_t* text, QDate date) {
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1 || year > 9999)
+        return false;
+    PutDigits(text, 0, day, 2);
+    PutDigits(text, 3, month, 2);
+    PutDigits(text, 6, year, 4);
+    return true;
+}
+} // namespace
+
 QString SeriesDateText(double value) {
     if (value == 0.0 || !std::isfinite(value))
         return QString();
@@ -63,21 +84,22 @@ QString SeriesDateText(double value) {
     Split(value, days, ms);
     const QDate date = kEpoch.addDays(days);
     const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
-    int year = 0, month = 0, day = 0;
-    date.getDate(&year, &month, &day);
-    if (!date.isValid() || year < 1 || year > 9999)
-        return QDateTime(date, time, Qt::UTC).toString(QStringLiteral("dd.MM.yyyy - hh:mm"));
     char16_t text[] = u"dd.MM.yyyy - hh:mm";
-    auto put = [&text](int at, int number, int digits) {
-        for (int i = digits - 1; i >= 0; --i, number /= 10)
-            text[at + i] = static_cast<char16_t>(u'0' + number % 10);
-    };
-    put(0, day, 2);
-    put(3, month, 2);
-    put(6, year, 4);
-    put(13, time.hour(), 2);
-    put(16, time.minute(), 2);
+    if (!PutDate(text, date))
+        return QDateTime(date, time, Qt::UTC).toString(QStringLiteral("dd.MM.yyyy - hh:mm"));
+    PutDigits(text, 13, time.hour(), 2);
+    PutDigits(text, 16, time.minute(), 2);
     return QString(reinterpret_cast<const QChar*>(text), 18);
+}
+
+QString DateText(double value) {
+    if (!std::isfinite(value))
+        return QString();
+    const QDate date = DateTimeValue::ToDate(value);
+    char16_t text[] = u"dd.MM.yyyy";
+    if (!PutDate(text, date))
+        return date.toString(QStringLiteral("dd.MM.yyyy"));
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 QString ElapsedTimeText(double value) {

@@ -22,6 +22,10 @@ qint64 DayNumber(double value);
 // wall-clock time whatever the local time zone; empty for the value 0.
 QString SeriesDateText(double value);
 
+// The date of a value as "dd.mm.yyyy" (a time a hair below midnight counts as the next day);
+// empty when the value names no date.
+QString DateText(double value);
+
 // An elapsed time (fraction of a day) as "hh:mm:ss" with the hours not wrapped at 24:
 // 1 day 2:03:04 reads "26:03:04".
 QString ElapsedTimeText(double value);

@@ -74,6 +74,13 @@ TEST(DateTimeValue, SeriesDateTextShowsTheStoredDigitsInEveryTimeZone) {
             EXPECT_EQ(SeriesDateText(c.value), QString::fromLatin1(c.text)) << zone << " " << c.text;
     }
     EXPECT_EQ(DateTimeValue::ToDate(FromDate(2009, 3, 29) + 0.99999999999), QDate(2009, 3, 30));
+    // The day alone, as the series tree shows it.
+    EXPECT_EQ(DateText(FromDate(2009, 3, 29) + 0.99999999999), QStringLiteral("30.03.2009"));
+    EXPECT_EQ(DateText(FromDate(2009, 3, 29) + FromTime(2, 30, 0)), QStringLiteral("29.03.2009"));
+    EXPECT_EQ(DateText(FromDate(999, 1, 2)), QStringLiteral("02.01.0999"));
+    EXPECT_EQ(DateText(FromDate(12345, 6, 7)), QStringLiteral("07.06.12345"));
+    EXPECT_EQ(DateText(0), QStringLiteral("30.12.1899"));
+    EXPECT_EQ(DateText(std::nan("")), QString());
 }
 
 TEST(DateTimeValue, ElapsedTimeTexts) {
