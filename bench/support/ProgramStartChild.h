@@ -107,6 +107,10 @@ inline TStart StartProgram(const QString& file) {
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("tmp"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The child writes no report file of the parent's run (flags given as BENCHMARK_* variables).
+    for (const QString& name : env.keys())
+        if (name.startsWith(QLatin1String("BENCHMARK_")))
+            env.remove(name);
     env.insert(QStringLiteral("TAMVIK_HOME"), home.path());
     env.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
     env.insert(QString::fromLatin1(kChildEnv), QStringLiteral("1"));
