@@ -4,16 +4,14 @@
 // counters give both in milliseconds and their ratio.
 #include "browser/HeaderGrid.h"
 #include "browser/SeriesTree.h"
-#include "common/DateTimeValue.h"
-#include "common/Prompts.h"
 #include "jobdb/DbConnection.h"
 #include "jobdb/JobDatabase.h"
-#include "jobdb/SchemaScripts.h"
 #include "jobdb/SqlDialect.h"
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include "support/SeriesDatabase.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -22,64 +20,17 @@
 #include <memory>
 
 namespace {
-class SilentPrompts : public Prompts {
-public:
-    void ShowMessage(const QString&, Icon) override {}
-    Answer Ask(const QString&, Icon, Buttons) override { return Answer::Yes; }
-    std::optional<QString> AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> AskOpenFileName(const QString&) override { return {}; }
-};
-
 constexpr int kSeries = 10000;
-constexpr int kCustomers = 200;
 
-// The job database, made once per run.
+// The job database, made once per run and kept open.
 struct BigDatabase {
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> connection;
 
     BigDatabase() {
         const QString path = dir.filePath(QStringLiteral("big.tvd"));
-        DbConnection::CreateDatabase(path);
+        CreateSeriesDatabase(path, kSeries, 0);
         connection = std::make_unique<DbConnection>(path);
-        DbCommand command(*connection);
-        SilentPrompts prompts;
-        SchemaScripts::CreateSchema(command, prompts);
-        QRandomGenerator random(20090305);
-        DbTransaction transaction(*connection);
-        QStringList ids;
-        for (int c = 1; c <= kCustomers; ++c) {
-            const QString id = QStringLiteral("{%1-0000-4000-8000-%2}")
-                                   .arg(random.generate(), 8, 16, QLatin1Char('0'))
-                                   .arg(c, 12, 10, QLatin1Char('0'))
-                                   .toUpper();
-            connection->Execute(QStringLiteral("insert into users (user_id, name, street, PLZ, ort) "
-                                               "values (:id, :name, :street, :plz, :ort)"),
-                                {{"id", id},
-                                 {"name", QStringLiteral("Ügyfél %1 Kft.").arg(c)},
-                                 {"street", QStringLiteral("Fő utca %1").arg(c)},
-                                 {"plz", QString::number(1000 + c)},
-                                 {"ort", QStringLiteral("Város %1").arg(c % 37)}});
-            ids << id;
-        }
-        const double first = DateTimeValue::FromDate(2009, 1, 1);
-        DbCommand insert(*connection);
-        insert.SetText(QStringLiteral("insert into headers (head_date, user_id, result_id, param_id, project_number, "
-                                      "punit_id, tunit_id, comment) values (:d, :u, :r, :p, :pn, 1, 1, :c)"));
-        for (int s = 0; s < kSeries; ++s) {
-            const int customer = static_cast<int>(random.bounded(kCustomers + 1));
-            insert.SetParam(QStringLiteral("d"), first + random.bounded(730.0));
-            insert.SetParam(QStringLiteral("u"), customer == kCustomers
-                                                     ? QStringLiteral("{00000000-0000-0000-0000-000000000000}")
-                                                     : ids[customer]);
-            insert.SetParam(QStringLiteral("r"), static_cast<int>(random.bounded(3)));
-            insert.SetParam(QStringLiteral("p"), static_cast<int>(1 + random.bounded(23)));
-            insert.SetParam(QStringLiteral("pn"),
-                            QStringLiteral("P-%1").arg(random.bounded(40), 3, 10, QLatin1Char('0')));
-            insert.SetParam(QStringLiteral("c"), QStringLiteral("megjegyzés %1").arg(s));
-            insert.Execute();
-        }
-        transaction.Commit();
     }
 };
 
@@ -112,8 +63,8 @@ double RawMs(DbConnection& connection, const DbQuery& query) {
 }
 
 void Report(benchmark::State& state, double ms, double raw, int iterations) {
-    state.counters["ms"] = ms / iterations;
-    state.counters["raw_sqlite_ms"] = raw / iterations;
+    state.counters["time_ms"] = ms / iterations;
+    state.counters["baseline_ms"] = raw / iterations;
     state.counters["ratio"] = ms / raw;
 }
 

@@ -115,8 +115,16 @@ void THeaderGridModel::Bind() {
 
     const auto& columns = HeaderGridColumns();
     fieldOf_.assign(columns.size(), -1);
-    for (size_t c = 0; c < columns.size(); ++c)
+    kindOf_.assign(columns.size(), TColumnKind::Plain);
+    for (size_t c = 0; c < columns.size(); ++c) {
         fieldOf_[c] = headers_.FieldIndex(QLatin1String(columns[c].field));
+        const std::string_view field = columns[c].field;
+        kindOf_[c] = field == "result"      ? TColumnKind::Result
+                     : field == "MASTP"     ? TColumnKind::Prufung
+                     : field == "GASTP"     ? TColumnKind::Leitung
+                     : field == "head_date" ? TColumnKind::Date
+                                            : TColumnKind::Plain;
+    }
     headerIdField_ = headers_.FieldIndex(QStringLiteral("header_id"));
     resultIdField_ = headers_.FieldIndex(QStringLiteral("result_id"));
     paramIdField_ = headers_.FieldIndex(QStringLiteral("param_id"));
@@ -146,26 +154,23 @@ int THeaderGridModel::columnCount(const QModelIndex& parent) const {
 QString THeaderGridModel::Text(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return QString();
-    const std::string_view field = HeaderGridColumns()[static_cast<size_t>(column)].field;
     auto lookup = [&](int keyField, const QHash<int, QString>& table) {
         if (keyField < 0)
             return QString();
-        const QVariant& key = headers_.Value(row, keyField);
+        const QVariant key = headers_.Value(row, keyField);
         return key.isNull() ? QString() : table.value(key.toInt());
     };
-    if (field == "result")
-        return lookup(resultIdField_, resultTexts_);
-    if (field == "MASTP")
-        return lookup(paramIdField_, prufung_);
-    if (field == "GASTP")
-        return lookup(paramIdField_, leitung_);
-    const int f = fieldOf_[static_cast<size_t>(column)];
-    if (f < 0)
-        return QString();
-    const QVariant& value = headers_.Value(row, f);
-    if (field == "head_date")
-        return value.isNull() ? QString() : SeriesDateText(value.toDouble());
-    return value.toString();
+    const auto c = static_cast<size_t>(column);
+    switch (kindOf_[c]) {
+    case TColumnKind::Result: return lookup(resultIdField_, resultTexts_);
+    case TColumnKind::Prufung: return lookup(paramIdField_, prufung_);
+    case TColumnKind::Leitung: return lookup(paramIdField_, leitung_);
+    case TColumnKind::Date:
+        return fieldOf_[c] < 0 || headers_.IsNull(row, fieldOf_[c]) ? QString()
+                                                                    : SeriesDateText(headers_.Number(row, fieldOf_[c]));
+    case TColumnKind::Plain: return fieldOf_[c] < 0 ? QString() : headers_.Text(row, fieldOf_[c]);
+    }
+    return QString();
 }
 
 QVariant THeaderGridModel::HeaderId(int row) const {

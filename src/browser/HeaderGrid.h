@@ -91,6 +91,9 @@ private:
     QHash<int, QString> resultTexts_;
     QHash<int, QString> prufung_;
     QHash<int, QString> leitung_;
+    // How each grid column makes its text: the field's text, the series' date, or a lookup.
+    enum class TColumnKind { Plain, Date, Result, Prufung, Leitung };
+    std::vector<TColumnKind> kindOf_;
     // Index in the header query of each grid column's field, and of the keys; -1 when missing.
     std::vector<int> fieldOf_;
     int headerIdField_ = -1;

@@ -203,23 +203,27 @@ TSeriesNode* TSeriesTree::Rebuild(const QString& headerId) {
     std::array<std::optional<QVariant>, 3> remembered;
     std::array<TSeriesNode*, 3> current{};
     const int rows = TreeQuery.RecordCount();
+    std::array<QVariant, 3> values;
     for (int row = 0; row < rows; ++row) {
-        const QVariant name = TreeQuery.Value(row, 3);
-        QVariant user, day, project;
-        for (int i = 0; i < 3; ++i) {
-            const QVariant& v = TreeQuery.Value(row, i);
-            if (keys[i]->picture == tpCustomer)
-                user = v;
-            else if (keys[i]->picture == tpDay)
-                day = v;
-            else
-                project = v;
+        for (int i = 0; i < 3; ++i)
+            values[i] = TreeQuery.Value(row, i);
+        bool isTarget = false;
+        if (target) {
+            QVariant user, day, project;
+            for (int i = 0; i < 3; ++i) {
+                if (keys[i]->picture == tpCustomer)
+                    user = values[i];
+                else if (keys[i]->picture == tpDay)
+                    day = values[i];
+                else
+                    project = values[i];
+            }
+            isTarget = SameValue(target->user, user, false) && SameValue(target->day, day, true) &&
+                       SameValue(target->project, project, false);
         }
-        const bool isTarget = target && SameValue(target->user, user, false) && SameValue(target->day, day, true) &&
-                              SameValue(target->project, project, false);
         for (int i = 0; i < 3; ++i) {
             const GroupKey& key = *keys[i];
-            const QVariant& value = TreeQuery.Value(row, i);
+            const QVariant& value = values[i];
             if (remembered[i] && SameValue(*remembered[i], value, key.picture == tpDay))
                 continue;
             TSeriesNode* parent = i == 0 ? allNode : current[i - 1];
@@ -227,7 +231,7 @@ TSeriesNode* TSeriesTree::Rebuild(const QString& headerId) {
             node->Parent = parent;
             node->Picture = key.picture;
             if (key.picture == tpCustomer)
-                node->Text = name.toString();
+                node->Text = TreeQuery.Text(row, 3);
             else if (key.picture == tpDay)
                 node->Text = value.isNull() ? QString() : DayText(value.toDouble());
             else
@@ -294,4 +298,4 @@ bool ApplyFilter(const TSeriesNode* node, DbQuery& headers) {
     return true;
 }
 
-QString DayText(double day) { return DateTimeValue::ToDateTime(day).date().toString(QStringLiteral("dd.MM.yyyy")); }
+QString DayText(double day) { return DateText(day); }

@@ -39,6 +39,12 @@ QDateTime ToDateTime(double value) {
     return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
+QDate ToDate(double value) {
+    qint64 days = 0, ms = 0;
+    Split(value, days, ms);
+    return kEpoch.addDays(days);
+}
+
 qint64 DayNumber(double value) {
     qint64 days = 0, ms = 0;
     Split(value, days, ms);
@@ -46,10 +52,54 @@ qint64 DayNumber(double value) {
 }
 } // namespace DateTimeValue
 
+namespace {
+// Writes `number` as `digits` decimal digits into `text` from `at` on.
+void PutDigits(char16_t* text, int at, int number, int digits) {
+    for (int i = digits - 1; i >= 0; --i, number /= 10)
+        text[at + i] = static_cast<char16_t>(u'0' + number % 10);
+}
+
+// Writes a date of the years 1 to 9999 as "dd.mm.yyyy" into text[0..9]; false for other dates,
+// which Qt writes with another number of year digits.
+bool PutDate(char16_t* text, QDate date) {
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1 || year > 9999)
+        return false;
+    PutDigits(text, 0, day, 2);
+    PutDigits(text, 3, month, 2);
+    PutDigits(text, 6, year, 4);
+    return true;
+}
+} // namespace
+
 QString SeriesDateText(double value) {
-    if (value == 0.0)
+    if (value == 0.0 || !std::isfinite(value))
         return QString();
-    return DateTimeValue::ToDateTime(value).toString(QStringLiteral("dd.MM.yyyy - hh:mm"));
+    // The value is the wall-clock time the instrument recorded: its digits are shown as they
+    // are, also in the hour that the local clock skips when summer time begins (a local date-time
+    // there would be invalid and show nothing). No time zone is consulted, which also keeps the
+    // text quick for a grid of thousands of rows.
+    qint64 days = 0, ms = 0;
+    Split(value, days, ms);
+    const QDate date = kEpoch.addDays(days);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+    char16_t text[] = u"dd.MM.yyyy - hh:mm";
+    if (!PutDate(text, date))
+        return QDateTime(date, time, Qt::UTC).toString(QStringLiteral("dd.MM.yyyy - hh:mm"));
+    PutDigits(text, 13, time.hour(), 2);
+    PutDigits(text, 16, time.minute(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 18);
+}
+
+QString DateText(double value) {
+    if (!std::isfinite(value))
+        return QString();
+    const QDate date = DateTimeValue::ToDate(value);
+    char16_t text[] = u"dd.MM.yyyy";
+    if (!PutDate(text, date))
+        return date.toString(QStringLiteral("dd.MM.yyyy"));
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 QString ElapsedTimeText(double value) {

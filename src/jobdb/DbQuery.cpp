@@ -112,7 +112,7 @@ QVariant DbQuery::Field(int column) const {
 }
 
 QVariant DbQuery::Value(int row, int column) const {
-    const Cell& cell = cells_.at(static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(column));
+    const Cell& cell = At(row, column);
     switch (cell.type) {
     case SQLITE_INTEGER: return QVariant(cell.integer);
     case SQLITE_FLOAT: return QVariant(cell.real);
@@ -160,5 +160,28 @@ void ReadNumberColumns(DbConnection& connection, const QString& sql, const DbPar
             }
         }
         row(values.data());
+    }
+}
+
+bool DbQuery::IsNull(int row, int column) const { return At(row, column).type == SQLITE_NULL; }
+
+QString DbQuery::Text(int row, int column) const {
+    const Cell& cell = At(row, column);
+    switch (cell.type) {
+    case SQLITE_INTEGER: return QString::number(cell.integer);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: return QString::fromUtf8(bytes_.constData() + cell.offset, cell.size);
+    case SQLITE_NULL: return QString();
+    default: return Value(row, column).toString();
+    }
+}
+
+double DbQuery::Number(int row, int column) const {
+    const Cell& cell = At(row, column);
+    switch (cell.type) {
+    case SQLITE_INTEGER: return static_cast<double>(cell.integer);
+    case SQLITE_FLOAT: return cell.real;
+    case SQLITE_NULL: return 0;
+    default: return Value(row, column).toDouble();
     }
 }

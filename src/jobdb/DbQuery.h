@@ -64,6 +64,11 @@ public:
     QVariant Field(int column) const;
     // Any row, any column (a grid's model reads through this).
     QVariant Value(int row, int column) const;
+    // The same cell read without making a QVariant: whether it is NULL, its text as
+    // Value(...).toString() gives it, and its number as Value(...).toDouble() gives it.
+    bool IsNull(int row, int column) const;
+    QString Text(int row, int column) const;
+    double Number(int row, int column) const;
 
 private:
     void Run();
@@ -83,6 +88,9 @@ private:
             qint64 offset; // of a text or blob in bytes_
         };
     };
+    const Cell& At(int row, int column) const {
+        return cells_.at(static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(column));
+    }
     std::vector<Cell> cells_;
     QByteArray bytes_;
     int rowCount_ = 0;

@@ -457,23 +457,26 @@ public:
     }
 
 private:
-    // The fast path for plain ASCII: after a common ASCII beginning (case ignored), two letters
-    // or digits decide as the collator would (digits before letters, letters in the alphabet's
-    // order), unless the letter before them may begin one of the Hungarian double letters (cs,
-    // dz, dzs, gy, ly, ny, sz, ty, zs, and their long forms). 0: the collator must decide.
+    // The fast path: after a common beginning (the same bytes, ASCII case ignored; accented
+    // letters included, as in "Ügyfél 17" and "Ügyfél 18"), two ASCII letters or digits decide as
+    // the collator would (digits before letters, letters in the alphabet's order), unless the
+    // letter before them may begin one of the Hungarian double letters (cs, dz, dzs, gy, ly, ny,
+    // sz, ty, zs, and their long forms). A letter with marks after it, or a double letter from
+    // the first differing one on, still sorts between that letter and the next one of the
+    // alphabet. 0: the collator must decide.
     static int AsciiCompare(const char* a, int na, const char* b, int nb) {
         const int n = std::min(na, nb);
         int previous = 0;
         for (int i = 0; i < n; ++i) {
             const int ca = Folded(a[i]), cb = Folded(b[i]);
-            if (ca >= 0x80 || cb >= 0x80)
-                return 0;
             if (ca == cb) {
                 previous = ca;
                 continue;
             }
+            if (ca >= 0x80 || cb >= 0x80)
+                return 0;
             const int wa = AlnumWeight(ca), wb = AlnumWeight(cb);
-            if (wa < 0 || wb < 0 || (previous != 0 && std::strchr("cdglnstz", previous) != nullptr))
+            if (wa < 0 || wb < 0 || (previous != 0 && previous < 0x80 && std::strchr("cdglnstz", previous) != nullptr))
                 return 0;
             return wa - wb;
         }

@@ -139,6 +139,19 @@ TEST_F(SeriesBrowserTest, OpenedWindowListsAllSeriesAndNodesFilterTheGrid) {
     EXPECT_TRUE(child->TreeVisible());
 }
 
+// The opening reads the headers once for "Összes"; a later rebuild of the tree reads them anew.
+TEST_F(SeriesBrowserTest, RebuildAfterTheOpeningShowsSeriesAddedSince) {
+    Open();
+    EXPECT_EQ(child->Database().HeadersQuery.Lines()[HeaderQueryFilterLine], " ");
+    EXPECT_EQ(child->Database().HeadersQuery.RecNo(), 0);
+    child->Database().Connection()->Execute(
+        "insert into headers (head_date, user_id, param_id, project_number) values (40000.5, :u, 2, 'N-1')",
+        {{"u", bela}});
+    child->RebuildTree(QString());
+    EXPECT_EQ(Selected(), "Összes");
+    EXPECT_EQ(GridIds().size(), 5);
+}
+
 TEST_F(SeriesBrowserTest, RebuildWithASeriesSelectsItsGroup) {
     Open();
     child->RebuildTree(QString::number(a2));

@@ -3,7 +3,11 @@
 #include "common/Win1250.h"
 #include "common/WindowSettings.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <cmath>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,54 @@ TEST(DateTimeValue, KnownValuesAndDayText) {
     EXPECT_EQ(DateTimeValue::DayNumber(v), 38419);
     // A value a hair below midnight rounds to the next day, not to 24:00 of the same day.
     EXPECT_EQ(DateTimeValue::ToDateTime(38419.9999999999).date(), QDate(2005, 3, 9));
+}
+
+// The text of a series' start shows the stored digits whatever the local time zone: also in the
+// hour that summer time skips (a local date-time there is invalid and showed nothing), and for
+// years of any number of digits as Qt writes them.
+TEST(DateTimeValue, SeriesDateTextShowsTheStoredDigitsInEveryTimeZone) {
+    const QByteArray oldZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", oldZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    using DateTimeValue::FromDate;
+    using DateTimeValue::FromTime;
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {FromDate(2009, 3, 29) + FromTime(2, 30, 0), "29.03.2009 - 02:30"},  // skipped by summer time
+        {FromDate(2009, 10, 25) + FromTime(2, 30, 0), "25.10.2009 - 02:30"}, // the hour that comes twice
+        {FromDate(2005, 3, 8) + FromTime(23, 59, 59, 999), "08.03.2005 - 23:59"},
+        {FromDate(2005, 3, 8) + FromTime(23, 59, 59, 999) + 0.9 / 86'400'000, "09.03.2005 - 00:00"},
+        {FromDate(1899, 12, 29) + FromTime(6, 0, 0), "29.12.1899 - 06:00"}, // before the epoch
+        {FromDate(999, 1, 2), "02.01.0999 - 00:00"},
+        {FromDate(12345, 6, 7), "07.06.12345 - 00:00"},
+        {FromDate(-5, 6, 7), "07.06.-0005 - 00:00"},
+        {std::nan(""), ""},
+        {HUGE_VAL, ""},
+        {1e300, ""},
+    };
+    // A zone with summer time written as a rule, so that no zone files are needed.
+    for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "UTC0"}) {
+        qputenv("TZ", zone);
+        tzset();
+        for (const auto& c : cases)
+            EXPECT_EQ(SeriesDateText(c.value), QString::fromLatin1(c.text)) << zone << " " << c.text;
+    }
+    EXPECT_EQ(DateTimeValue::ToDate(FromDate(2009, 3, 29) + 0.99999999999), QDate(2009, 3, 30));
+    // The day alone, as the series tree shows it.
+    EXPECT_EQ(DateText(FromDate(2009, 3, 29) + 0.99999999999), QStringLiteral("30.03.2009"));
+    EXPECT_EQ(DateText(FromDate(2009, 3, 29) + FromTime(2, 30, 0)), QStringLiteral("29.03.2009"));
+    EXPECT_EQ(DateText(FromDate(999, 1, 2)), QStringLiteral("02.01.0999"));
+    EXPECT_EQ(DateText(FromDate(12345, 6, 7)), QStringLiteral("07.06.12345"));
+    EXPECT_EQ(DateText(0), QStringLiteral("30.12.1899"));
+    EXPECT_EQ(DateText(std::nan("")), QString());
 }
 
 TEST(DateTimeValue, ElapsedTimeTexts) {

@@ -230,6 +230,59 @@ TEST_F(Engine, AsciiTextsSortAsTheCollatorSortsThem) {
     }
 }
 
+// The order the collation must give, by the Hungarian collator alone: texts NOCASE finds equal
+// are equal, the collator compares the texts with their ASCII letters lowered ("nY" is the letter
+// ny as "ny" is), and texts it finds equal come in the order of their bytes.
+int NoCaseOrder(const QString& a, const QString& b) {
+    const QByteArray ua = a.toUtf8().toLower(), ub = b.toUtf8().toLower();
+    return ua == ub ? 0 : (ua < ub ? -1 : 1);
+}
+bool CollatorOrder(const QCollator& collator, const QString& a, const QString& b) {
+    if (NoCaseOrder(a, b) == 0)
+        return false;
+    const int c = collator.compare(QString::fromUtf8(a.toUtf8().toLower()), QString::fromUtf8(b.toUtf8().toLower()));
+    return c != 0 ? c < 0 : NoCaseOrder(a, b) < 0;
+}
+
+// Sorts `texts` with the collation (through a table and "order by") and with the collator
+// alone, and expects the same order.
+void ExpectCollationSortsAsTheCollator(DbConnection& db, QStringList texts) {
+    QCollator collator(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    db.Execute("drop table if exists s");
+    db.Execute("create table s (t varchar)");
+    DbCommand insert(db);
+    insert.SetText("insert into s (t) values (:t)");
+    for (const QString& t : texts) {
+        insert.SetParam("t", t);
+        insert.Execute();
+    }
+    std::stable_sort(texts.begin(), texts.end(),
+                     [&](const QString& a, const QString& b) { return CollatorOrder(collator, a, b); });
+    DbQuery q(&db, {"select t from s order by t"});
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), texts.size());
+    for (int r = 0; r < q.RecordCount(); ++r) {
+        const QString got = q.Value(r, 0).toString();
+        ASSERT_EQ(NoCaseOrder(got, texts[r]), 0) << r << ": " << got.toStdString() << " / " << texts[r].toStdString();
+    }
+}
+
+// Names whose common beginnings hold accented letters, double letters, marks written after their
+// letter, case differences, digits and nothing at all.
+TEST_F(Engine, TrickyNamesSortAsTheCollatorSortsThem) {
+    const QStringList names =
+        QString::fromUtf8("Ügyfél 17 Kft.|Ügyfél 18 Kft.|Ügyfél 1 Kft.|ügyfél 2 kft.|Ügyfélcs|Ügyfélcz|Ügyfélc|"
+                          "Ügyfeld|Ügyfélccs|Ügyféld|Őrs|Őrsz|Őrszem|Őrsy|Örs|ödön|Ödönke|Ödöny|Ödönz|Ödönzs|"
+                          "Ödönzz|Ödönzzs|ÖDÖNZS|Ádám|ádám|Ádámné|Ádámcsa|Ádámdz|Ádámdzs|Ádámd|Ádámdza|"
+                          "|1|10|9|0|Fő utca 2|Fő utca 10|Fő utcza|Fő utcs|Fő utcA|őrgy|őrg|őrh|őrly|őrl|őrm|"
+                          "Kovács|Kovacs|Kovácsné|Kovácz|Kovácsy|Hunyadi|Hunyady|Hunnyadi|HUNYADI|Szőlő|Szölö|"
+                          "Szőlőssy|Szőllősy|Tyúk|Tüzép|Tűz|Tűzy|Tűzz|Tűzzs|Éva|E\u0301va|E\u0301vb|Évb|"
+                          "o\u0308rs|o\u0308rsz|Ödön9|Ödön10|Ödön a|Ödön-b|ÉvaNy|Évany|ÉvanY|Évanz|Évaly|Évalz")
+            .split(QLatin1Char('|'));
+    ExpectCollationSortsAsTheCollator(*db, names);
+}
+
 TEST_F(Engine, RejectedStatementCarriesTheEngineMessage) {
     try {
         db->Execute("insert into nope (a) values (1)");
@@ -304,6 +357,18 @@ TEST_F(Engine, QueryLinesParametersRequeryAndCursor) {
     EXPECT_FALSE(kinds.FieldByName("e").isNull());
     EXPECT_EQ(kinds.FieldByName("i"), QVariant(qint64(7)));
     EXPECT_THROW(q.FieldByName("nothing"), EDbError);
+    // A cell read without a QVariant gives what the QVariant gives.
+    DbQuery typed(db.get(), {"select x'00ff41', x'c591', 2.5, 1e20, -0.1, null, 'ő', '', ' 12,5 ', '3.75', 7, "
+                             "-9007199254740993"});
+    typed.Open();
+    for (int c = 0; c < typed.FieldCount(); ++c) {
+        SCOPED_TRACE(c);
+        const QVariant v = typed.Value(0, c);
+        EXPECT_EQ(typed.IsNull(0, c), v.isNull());
+        EXPECT_EQ(typed.Text(0, c), v.toString());
+        EXPECT_EQ(typed.Text(0, c).isNull(), v.toString().isNull());
+        EXPECT_EQ(typed.Number(0, c), v.toDouble());
+    }
 }
 
 TEST_F(Engine, ConnectionRefusesWhatIsNoDatabase) {

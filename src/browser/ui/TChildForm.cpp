@@ -19,6 +19,7 @@
 #include <QSplitter>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kTreeInitialWidth = 161;
@@ -164,6 +165,7 @@ void TChildForm::HeaderQueryOpened(bool) {
     // The file logic opened the query itself: the grid reads it anew.
     gridModel_->Refresh();
     AfterHeaderQueryOpened();
+    headersJustOpened_ = true;
 }
 
 void TChildForm::AfterHeaderQueryOpened() {
@@ -188,10 +190,23 @@ void TChildForm::RebuildTree(const QString& headerId) {
         treePane_->Model()->Rebuild([&] { chosen = tree_.Rebuild(headerId); });
         treePane_->ShowChosen(chosen);
     }
+    // Right after the file logic opened the header query unfiltered, "Összes" would run the same
+    // statement again on the same data (a large job database reads its headers twice when it
+    // opens): the filter line is written and the rows are kept.
+    DbQuery& headers = db_.HeadersQuery;
+    if (std::exchange(headersJustOpened_, false) && chosen && chosen == tree_.AllNode() && headers.Active() &&
+        headers.Lines().value(HeaderQueryFilterLine).trimmed().isEmpty() && FilterText(chosen).trimmed().isEmpty() &&
+        !chosen->Filter.HasParameter()) {
+        SetFilter(chosen, headers);
+        headers.First();
+        AfterHeaderQueryOpened();
+        return;
+    }
     TreeViewChange(chosen);
 }
 
 void TChildForm::TreeViewChange(const TSeriesNode* node) {
+    headersJustOpened_ = false;
     if (!node || !db_.HeadersQuery.Active())
         return;
     ReopenHeaders([&] { ApplyFilter(node, db_.HeadersQuery); });

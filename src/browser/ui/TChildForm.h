@@ -108,5 +108,7 @@ private:
     THeaderGridModel* gridModel_ = nullptr;
     THeadersDBGridEh* grid_ = nullptr;
     bool multiSelected_ = false;
+    // The file logic has just opened the header query, unfiltered, and the tree is not yet built.
+    bool headersJustOpened_ = false;
     int busyDepth_ = 0;
 };
