@@ -4,8 +4,9 @@
 #   cmake/build-package.sh [OUTDIR]      OUTDIR defaults to build-deb (ignored by git)
 # The tree is copied to OUTDIR/src and built there: dpkg-buildpackage writes its products to the
 # folder above the tree, so they all land in OUTDIR and the working tree stays as it was. The
-# package build runs no tests (nocheck): ./check runs them. It builds with as many jobs as there
-# are cores; CMAKE_CXX_COMPILER_LAUNCHER=ccache in the environment speeds up a repeated build.
+# package build runs no tests (nocheck; ./check runs them) and makes no debug symbol package. It
+# builds with as many jobs as there are cores; CMAKE_CXX_COMPILER_LAUNCHER=ccache in the
+# environment speeds up a repeated build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build-deb}")
@@ -19,10 +20,10 @@ mkdir -p "$out/src"
 git ls-files -z --cached --others --exclude-standard | tar --null -T - --ignore-failed-read -cf - |
     tar -C "$out/src" -xf -
 (cd "$out/src" &&
-    DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -b -us -uc --build-profiles=nocheck)
+    DEB_BUILD_OPTIONS="nocheck noautodbgsym parallel=$(nproc)" dpkg-buildpackage -b -us -uc --build-profiles=nocheck)
 
 echo "--- lintian"
-lintian --fail-on error --info "$deb"
+lintian --fail-on error --display-info "$deb"
 echo "--- files"
 dpkg -c "$deb"
 
