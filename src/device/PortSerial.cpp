@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <chrono>
@@ -189,8 +190,9 @@ int OpenSerialDevice(const QString& path, std::unique_ptr<TPortDevice>& device) 
     return FT_OK;
 }
 
-TSerialPortBackend::TSerialPortBackend(QString sysfsTtyRoot, QByteArray portsVariable)
-    : sysfsTtyRoot_(std::move(sysfsTtyRoot)), portsVariable_(std::move(portsVariable)) {}
+TSerialPortBackend::TSerialPortBackend(QString sysfsTtyRoot, QByteArray portsVariable, QString deviceRoot)
+    : sysfsTtyRoot_(std::move(sysfsTtyRoot)), portsVariable_(std::move(portsVariable)),
+      deviceRoot_(std::move(deviceRoot)) {}
 
 std::shared_ptr<TSerialPortBackend> TSerialPortBackend::FromSystem() {
     return std::make_shared<TSerialPortBackend>(QStringLiteral("/sys/class/tty"), qgetenv("TAMVIK_SERIAL_PORTS"));
@@ -212,9 +214,17 @@ std::vector<TSerialPortEntry> TSerialPortBackend::ParsePortsVariable(const QByte
     return ports;
 }
 
-// Ports of the ftdi_sio driver in name order, then the variable's entries in their order.
+// Ports of the ftdi_sio driver in name order, then the udev rule's links to devices not listed
+// yet in name order, then the variable's entries in their order.
 std::vector<TSerialPortEntry> TSerialPortBackend::Ports() const {
     std::vector<TSerialPortEntry> ports;
+    // The device files listed so far, links resolved: a converter that sysfs shows and that also
+    // has the rule's link is one instrument, listed once.
+    QSet<QString> devices;
+    const auto deviceOf = [](const QString& path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        return canonical.isEmpty() ? path : canonical;
+    };
     QDir root(sysfsTtyRoot_);
     const QStringList names = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QString& name : names) {
@@ -226,10 +236,25 @@ std::vector<TSerialPortEntry> TSerialPortBackend::Ports() const {
         QDir usbDevice(QFileInfo(deviceLink).canonicalFilePath());
         usbDevice.cdUp();
         usbDevice.cdUp();
-        TSerialPortEntry port{QStringLiteral("/dev/") + name, ReadAttribute(usbDevice.filePath("serial")),
+        TSerialPortEntry port{deviceRoot_ + '/' + name, ReadAttribute(usbDevice.filePath("serial")),
                               ReadAttribute(usbDevice.filePath("product"))};
-        if (!port.Serial.isEmpty())
-            ports.push_back(std::move(port));
+        if (port.Serial.isEmpty())
+            continue;
+        devices.insert(deviceOf(port.Path));
+        ports.push_back(std::move(port));
+    }
+    // The links carry the serial number in their name; the rule makes them only for converters
+    // with the instrument's description. A link whose device has gone is left out.
+    const QString prefix = QString::fromLatin1(LinkPrefix);
+    const QFileInfoList links =
+        QDir(deviceRoot_).entryInfoList({prefix + '*'}, QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& link : links) {
+        const QString device = link.canonicalFilePath();
+        const QByteArray serial = QFile::encodeName(link.fileName().mid(prefix.size()));
+        if (device.isEmpty() || serial.isEmpty() || devices.contains(device))
+            continue;
+        devices.insert(device);
+        ports.push_back(TSerialPortEntry{link.filePath(), serial, QByteArray(LinkDescription)});
     }
     for (TSerialPortEntry& port : ParsePortsVariable(portsVariable_))
         ports.push_back(std::move(port));

@@ -170,33 +170,46 @@ TEST(SerialPorts, ParsesThePortsVariable) {
     EXPECT_EQ(ports[1].Description, "Desc:with:colons");
 }
 
-// A sysfs tree as the kernel lays it out: the tty's device link points at the tty node under
-// the USB interface, whose parent is the USB device with its serial and product attributes.
-TEST(SerialPorts, FindsFtdiSioPortsThroughSysfs) {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    QDir dir(root.path());
-    const auto makeTty = [&](const QString& name, const QString& usb, const QString& driver, const QByteArray& serial,
-                             const QByteArray& product) {
+// A sysfs tree as the kernel lays it out (the tty's device link points at the tty node under
+// the USB interface, whose parent is the USB device with its serial and product attributes), and
+// a folder standing in for /dev.
+struct TFakeSystem {
+    QTemporaryDir Root;
+    QDir Dir{Root.path()};
+    QString SysfsTty() const { return Dir.filePath("class/tty"); }
+    QString Dev() const { return Dir.filePath("dev"); }
+    TFakeSystem() { Dir.mkpath("dev"); }
+
+    void AddTty(const QString& name, const QString& usb, const QString& driver, const QByteArray& serial,
+                const QByteArray& product) {
         const QString iface = QStringLiteral("devices/%1/%1:1.0").arg(usb);
-        dir.mkpath(iface + "/" + name);
-        dir.mkpath("drivers/" + driver);
-        QFile::link(dir.filePath("drivers/" + driver), dir.filePath(iface + "/" + name + "/driver"));
+        Dir.mkpath(iface + "/" + name);
+        Dir.mkpath("drivers/" + driver);
+        QFile::link(Dir.filePath("drivers/" + driver), Dir.filePath(iface + "/" + name + "/driver"));
         for (const auto& [file, value] :
              {std::pair{QStringLiteral("serial"), serial}, {QStringLiteral("product"), product}}) {
-            QFile f(dir.filePath(QStringLiteral("devices/%1/%2").arg(usb, file)));
+            QFile f(Dir.filePath(QStringLiteral("devices/%1/%2").arg(usb, file)));
             f.open(QIODevice::WriteOnly);
             f.write(value + "\n");
         }
-        dir.mkpath("class/tty/" + name);
-        QFile::link(dir.filePath(iface + "/" + name), dir.filePath("class/tty/" + name + "/device"));
-    };
-    makeTty("ttyUSB1", "1-2", "ftdi_sio", "ZI0042", "RO-ZARUZOR IRE");
-    makeTty("ttyUSB0", "1-1", "ftdi_sio", "FT99", "FT232R USB UART");
-    makeTty("ttyACM0", "1-3", "cdc_acm", "ZI0005", "RO-ZARUZOR IRE");
-    dir.mkpath("class/tty/tty0");
+        Dir.mkpath("class/tty/" + name);
+        QFile::link(Dir.filePath(iface + "/" + name), Dir.filePath("class/tty/" + name + "/device"));
+        QFile device(Dev() + "/" + name);
+        device.open(QIODevice::WriteOnly);
+    }
+    // A link as the udev rule makes it: dev/tamvik-SERIAL -> target (relative to dev, as udev writes it).
+    void AddLink(const QString& serial, const QString& target) { QFile::link(target, Dev() + "/tamvik-" + serial); }
+};
 
-    TSerialPortBackend backend(dir.filePath("class/tty"), "/dev/pts/9:ZI0100:RO-ZARUZOR IRE");
+TEST(SerialPorts, FindsFtdiSioPortsThroughSysfs) {
+    TFakeSystem system;
+    ASSERT_TRUE(system.Root.isValid());
+    system.AddTty("ttyUSB1", "1-2", "ftdi_sio", "ZI0042", "RO-ZARUZOR IRE");
+    system.AddTty("ttyUSB0", "1-1", "ftdi_sio", "FT99", "FT232R USB UART");
+    system.AddTty("ttyACM0", "1-3", "cdc_acm", "ZI0005", "RO-ZARUZOR IRE");
+    system.Dir.mkpath("class/tty/tty0");
+
+    TSerialPortBackend backend(system.SysfsTty(), "/dev/pts/9:ZI0100:RO-ZARUZOR IRE", system.Dev());
     std::vector<TPortEntry> entries;
     backend.List(entries);
     ASSERT_EQ(entries.size(), 3u);
@@ -205,7 +218,41 @@ TEST(SerialPorts, FindsFtdiSioPortsThroughSysfs) {
     EXPECT_EQ(entries[1].Serial, "ZI0042");
     EXPECT_EQ(entries[1].Description, "RO-ZARUZOR IRE");
     EXPECT_EQ(entries[2].Serial, "ZI0100");
-    EXPECT_EQ(backend.Ports()[1].Path, "/dev/ttyUSB1");
+    EXPECT_EQ(backend.Ports()[1].Path, system.Dev() + "/ttyUSB1");
+}
+
+// The udev rule's links find the instrument where sysfs does not show it; a device that sysfs
+// lists already, a link whose device has gone and other names are not listed again.
+TEST(SerialPorts, FindsTheUdevLinksAndListsEachDeviceOnce) {
+    TFakeSystem system;
+    ASSERT_TRUE(system.Root.isValid());
+    TPty pty;
+    system.AddTty("ttyUSB0", "1-1", "ftdi_sio", "ZI0042", "RO-ZARUZOR IRE");
+    system.AddLink("ZI0042", "ttyUSB0");                    // the same converter as sysfs shows
+    system.AddLink("ZI0077", pty.Path);                     // a converter that sysfs does not show
+    system.AddLink("ZI0099", "ttyUSB7");                    // the device has gone
+    system.AddLink("", "ttyUSB0");                          // no serial number in the name
+    QFile::link(pty.Path, system.Dev() + "/serial-ZI0123"); // not the rule's name
+
+    TSerialPortBackend backend(system.SysfsTty(), (pty.Path + ":ZI0500:x").toLatin1(), system.Dev());
+    const std::vector<TSerialPortEntry> ports = backend.Ports();
+    ASSERT_EQ(ports.size(), 3u);
+    EXPECT_EQ(ports[0].Path, system.Dev() + "/ttyUSB0");
+    EXPECT_EQ(ports[0].Serial, "ZI0042");
+    EXPECT_EQ(ports[1].Path, system.Dev() + "/tamvik-ZI0077");
+    EXPECT_EQ(ports[1].Serial, "ZI0077");
+    EXPECT_EQ(ports[1].Description, "RO-ZARUZOR IRE");
+    // A port named in the variable is the user's own choice and stays listed.
+    EXPECT_EQ(ports[2].Serial, "ZI0500");
+
+    // The instrument is opened through its link.
+    TD2XXUnit unit({std::make_shared<TSerialPortBackend>(system.SysfsTty(), QByteArray(), system.Dev())});
+    ASSERT_EQ(unit.Open_USB_Device_By_Serial_Number("ZI0077"), FT_OK);
+    ASSERT_EQ(unit.SetFTTimeouts(2000, 1000), FT_OK);
+    ASSERT_EQ(write(pty.Master, "\x55", 1), 1);
+    EXPECT_EQ(unit.ReadFTDevice(1), 1u);
+    EXPECT_EQ(unit.ReadBuffer()[0], 0x55);
+    EXPECT_EQ(unit.CloseFTDevice(), FT_OK);
 }
 
 // The acknowledgement written just before the next block's transmit purge must reach the

@@ -77,7 +77,9 @@ TEST_F(OutputFile, PathsThatAreRefusedOrFail) {
         {"the input file", [&] { return input; }, Refused, "azonos a bemeneti"},
         {"a hard link of the input",
          [&] {
-             ::link(QFile::encodeName(input).constData(), QFile::encodeName(dir.filePath("hard.pdf")).constData());
+             EXPECT_EQ(
+                 ::link(QFile::encodeName(input).constData(), QFile::encodeName(dir.filePath("hard.pdf")).constData()),
+                 0);
              return dir.filePath("hard.pdf");
          },
          Refused, "azonos a bemeneti"},
