@@ -40,7 +40,8 @@ QVariant TSampleGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TSampleGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    // The grid is narrow: a title cut short is shown whole as its tool tip.
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case 0: return QStringLiteral("Ido [hh:mm:ss]");
