@@ -184,6 +184,10 @@ void BM_StoreSeries(benchmark::State& state) {
     state.counters["remainder_ms"] = (wall - pauses) * 1e3 / n;
     state.counters["raw_ms"] = raw * 1e3 / n;
     state.counters["ratio_to_raw"] = (wall - pauses) / raw;
+    // The table's counters: the time beyond the pauses against the raw inserts.
+    state.counters["ratio"] = (wall - pauses) / raw;
+    state.counters["time_ms"] = (wall - pauses) * 1e3 / n;
+    state.counters["baseline_ms"] = raw * 1e3 / n;
     if (pause) {
         state.counters["raw_paused_ms"] = rawPaused * 1e3 / n;
         state.counters["ratio_to_raw_paused"] = (wall - pauses) / rawPaused;
