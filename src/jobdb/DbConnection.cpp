@@ -211,10 +211,14 @@ void DbConnection::CreateDatabase(const QString& path) {
         Fail(guard.db);
 }
 
-DbConnection::DbConnection(const QString& path) : path_(path) {
+DbConnection::DbConnection(const QString& path, Access access) : path_(path) {
     HandleGuard guard;
-    if (sqlite3_open_v2(Utf8(path).constData(), &guard.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
+    const bool snapshot = access == Access::Snapshot;
+    // A snapshot opens the file as immutable through a URI, whose path is percent-encoded.
+    const QByteArray name = snapshot ? "file:" + Utf8(path).toPercentEncoding("/") + "?immutable=1" : Utf8(path);
+    const int flags = snapshot ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX
+                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(name.constData(), &guard.db, flags, nullptr) != SQLITE_OK) {
         if (!guard.db)
             throw EDbError(QStringLiteral("out of memory"), SQLITE_NOMEM);
         Fail(guard.db);
@@ -226,6 +230,8 @@ DbConnection::DbConnection(const QString& path) : path_(path) {
     // again on every selection in its tree.
     for (const char* sql : {"PRAGMA foreign_keys=ON", "PRAGMA journal_mode=DELETE", "PRAGMA mmap_size=268435456",
                             "PRAGMA cache_size=-16384", "select count(*) from sqlite_master"}) {
+        if (snapshot && qstrcmp(sql, "PRAGMA journal_mode=DELETE") == 0)
+            continue; // a snapshot writes no journal
         if (sqlite3_exec(guard.db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             Fail(guard.db);
     }

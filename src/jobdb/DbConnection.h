@@ -41,8 +41,17 @@ public:
     // Creates an empty database file. Fails when a file exists at the path.
     static void CreateDatabase(const QString& path);
 
+    // How a connection reaches its file.
+    enum class Access {
+        ReadWrite,
+        // Reads the file's bytes as they lie on the disk, as a copy of the file gets them: no
+        // locks, no journal, nothing written or created beside the file. Only for a file that
+        // nobody changes meanwhile (one that is held).
+        Snapshot,
+    };
+
     // Connects to an existing database file; fails when it is missing or is no database.
-    explicit DbConnection(const QString& path);
+    explicit DbConnection(const QString& path, Access access = Access::ReadWrite);
     ~DbConnection();
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;

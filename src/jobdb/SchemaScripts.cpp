@@ -107,39 +107,71 @@ QStringList MissingContent(DbConnection& connection, const char* prefix) {
     return missing;
 }
 
-bool CheckVersion(DbConnection& connection, DbCommand& command, Prompts& prompts) {
+namespace {
+// What the version check reads from a database: the stamped version, where the walk of upgrades
+// starts and what the file lacks; or why the version is refused.
+struct VersionFinding {
+    QString text;  // the stamped version as it stands
+    QString found; // its first three characters
+    QString start; // the version the upgrades start from
+    QStringList lacking;
+    QString refusal; // the message when the version is missing, empty or unknown
+};
+
+VersionFinding FindVersion(DbConnection& connection) {
+    VersionFinding v;
     DbQuery query(&connection, {QStringLiteral("select info from SysInfo"), QStringLiteral("where info_id = 1")});
     query.Open();
     const QVariant value = query.Eof() ? QVariant() : query.Field(0);
-    const QString text = value.toString();
+    v.text = value.toString();
     // A version that no upgrade knows cannot be converted, and a file stamped with it is not
     // declared current either.
-    if (value.isNull())
-        Refuse(prompts, QStringLiteral("HIBA! Az adatbank verziószáma hiányzik (SysInfo)."));
-    if (text.trimmed().isEmpty())
-        Refuse(prompts, QStringLiteral("HIBA! Az adatbank verziószáma üres (SysInfo)."));
-    const QString found = text.left(3);
-    if (!InChain(found))
-        Refuse(prompts, QStringLiteral("HIBA! Ismeretlen adatbank-verzió (SysInfo): \"%1\".").arg(Shown(text)));
-    const QString current = QLatin1String(CurrentVersion).left(3);
-
+    if (value.isNull()) {
+        v.refusal = QStringLiteral("HIBA! Az adatbank verziószáma hiányzik (SysInfo).");
+        return v;
+    }
+    if (v.text.trimmed().isEmpty()) {
+        v.refusal = QStringLiteral("HIBA! Az adatbank verziószáma üres (SysInfo).");
+        return v;
+    }
+    v.found = v.text.left(3);
+    if (!InChain(v.found)) {
+        v.refusal = QStringLiteral("HIBA! Ismeretlen adatbank-verzió (SysInfo): \"%1\".").arg(Shown(v.text));
+        return v;
+    }
     // Where the walk starts: at the stamped version, or earlier when the file lacks what an
     // earlier upgrade adds (an upgrade that was saved half done).
-    QString start = found;
-    QStringList lacking;
+    v.start = v.found;
     for (const VersionContent& content : kContent) {
         const int position = ChainPosition(QLatin1String(content.prefix));
-        if (position > ChainPosition(found))
+        if (position > ChainPosition(v.found))
             break;
-        lacking = MissingContent(connection, content.prefix);
-        if (!lacking.isEmpty()) {
-            start = QLatin1String(UpgradeChain[static_cast<size_t>(position - 1)].prefix);
+        v.lacking = MissingContent(connection, content.prefix);
+        if (!v.lacking.isEmpty()) {
+            v.start = QLatin1String(UpgradeChain[static_cast<size_t>(position - 1)].prefix);
             break;
         }
     }
+    return v;
+}
+} // namespace
+
+bool IsCurrentVersion(DbConnection& connection) {
+    const VersionFinding v = FindVersion(connection);
+    return v.refusal.isEmpty() && v.start == QLatin1String(CurrentVersion).left(3);
+}
+
+bool CheckVersion(DbConnection& connection, DbCommand& command, Prompts& prompts) {
+    const VersionFinding v = FindVersion(connection);
+    if (!v.refusal.isEmpty())
+        Refuse(prompts, v.refusal);
+    const QString& text = v.text;
+    const QString& start = v.start;
+    const QStringList& lacking = v.lacking;
+    const QString current = QLatin1String(CurrentVersion).left(3);
     if (start == current)
         return false;
-    const bool repair = start != found;
+    const bool repair = start != v.found;
 
     if (prompts.Ask(kUpgradeQuestion, Prompts::Icon::Warning, Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
         throw EAbort(repair ? QStringLiteral("Az adatok nincsenek átalakítva (SysInfo: \"%1\"; hiányzik: %2).")
