@@ -79,21 +79,36 @@ QString LoadScript(const char* resource) {
 void CreateSchema(DbCommand& command, Prompts& prompts) { RunSqlScript(command, prompts, LoadScript(CreationScript)); }
 
 QStringList MissingContent(DbConnection& connection, const char* prefix) {
-    QStringList missing;
+    // The columns of headers that exist, then one pass over its rows for the empty cells of all of
+    // them: the table holds a row per series.
+    QStringList present;
+    DbQuery columns(&connection, {QStringLiteral("select name from pragma_table_info('headers')")});
+    columns.Open();
+    for (columns.First(); !columns.Eof(); columns.Next())
+        present << columns.Field(0).toString();
+    QStringList wanted;
     for (const VersionContent& content : kContent) {
-        for (const char* column : content.columns) {
-            const QString name = QLatin1String(column);
-            const bool present =
-                connection
-                    .SelectValue(QStringLiteral("select count(*) from pragma_table_info('headers') where name = :name "
-                                                "collate nocase"),
-                                 {{QStringLiteral("name"), name}})
-                    .toInt() > 0;
-            if (!present)
-                missing << QStringLiteral("headers.%1").arg(name);
-            else if (connection.SelectValue(QStringLiteral("select count(*) from headers where %1 is null").arg(name))
-                         .toInt() > 0)
-                missing << QStringLiteral("headers.%1 = NULL").arg(name);
+        for (const char* column : content.columns)
+            wanted << QLatin1String(column);
+        if (qstrcmp(content.prefix, prefix) == 0)
+            break;
+    }
+    QStringList counted;
+    for (const QString& name : wanted)
+        if (present.contains(name, Qt::CaseInsensitive))
+            counted << QStringLiteral("sum(%1 is null)").arg(name);
+    DbQuery nulls(&connection, {QStringLiteral("select %1 from headers").arg(counted.join(QStringLiteral(", ")))});
+    if (!counted.isEmpty())
+        nulls.Open();
+
+    QStringList missing;
+    int column = 0;
+    for (const VersionContent& content : kContent) {
+        for (const char* name : content.columns) {
+            if (!present.contains(QLatin1String(name), Qt::CaseInsensitive))
+                missing << QStringLiteral("headers.%1").arg(QLatin1String(name));
+            else if (nulls.Field(column++).toLongLong() > 0)
+                missing << QStringLiteral("headers.%1 = NULL").arg(QLatin1String(name));
         }
         for (int id : content.testKinds)
             if (connection
