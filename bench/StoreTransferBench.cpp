@@ -196,7 +196,7 @@ void BM_StoreSeries(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StoreSeries)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StoreSeries)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StoreSeries)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv) {
