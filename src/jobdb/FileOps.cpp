@@ -147,7 +147,12 @@ std::atomic<KernelCopyFunction> kernelCopyFunction{&KernelCopy};
 void SetKernelCopyFunction(KernelCopyFunction copy) { kernelCopyFunction.store(copy ? copy : &KernelCopy); }
 
 void CopyDescriptor(int in, int out) {
-    if (::ftruncate(out, 0) != 0 || ::lseek(out, 0, SEEK_SET) < 0 || ::lseek(in, 0, SEEK_SET) < 0)
+    // A file that is empty already (a new working copy or temporary file) is not cut: on some
+    // file systems (ext4) cutting a file to nothing makes its close write all of its new content
+    // to the disk at once, which a copy that needs no flush (or flushes it itself) does not want.
+    struct stat st {};
+    if (::fstat(out, &st) != 0 || (st.st_size != 0 && ::ftruncate(out, 0) != 0) || ::lseek(out, 0, SEEK_SET) < 0 ||
+        ::lseek(in, 0, SEEK_SET) < 0)
         Fail(QStringLiteral("copy"));
     bool kernelCopy = true;
     const KernelCopyFunction copy = kernelCopyFunction.load();
