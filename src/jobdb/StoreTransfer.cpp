@@ -10,7 +10,6 @@
 
 #include <QDate>
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -20,9 +19,6 @@ using TextConversions::IntegerOf;
 namespace {
 constexpr TXxLineIcon kIconDone = TXxLineIcon::liDone;
 constexpr TXxLineIcon kIconFailed = TXxLineIcon::liStepFailed;
-// Samples stored between two runs of abort checks: a cancel waits for at most this many inserts
-// and pauses (a quarter of a second).
-constexpr qsizetype kSamplesPerRun = 256;
 
 QString Received(const QByteArray& bytes) { return DecodeWin1250(bytes); }
 QString Received(char c) { return DecodeWin1250(QByteArray(1, c)); }
@@ -142,26 +138,22 @@ QString StoreSeries(TStoreStatus& status, DbCommand& command, const TXxInformati
     bool numeric = false;
     const qint64 keyNumber = key.toLongLong(&numeric);
     command.SetParam(QStringLiteral("header_id"), numeric ? QVariant(keyNumber) : QVariant(key));
-    // The samples go in runs: the inserts of a run back to back, then its abort checks (each
-    // with its 1 ms pause) and progress steps. The engine's pages and the statement stay warm for
-    // a whole run instead of going cold in every pause, while the pauses, the checks and the
-    // progress are those of every sample. A cancel is seen within one run; the series is then
-    // rolled back as a whole, whichever of its samples were inserted.
-    for (qsizetype first = 0; first < n; first += kSamplesPerRun) {
-        const qsizetype end = std::min(n, first + kSamplesPerRun);
-        for (qsizetype k = first; k < end; ++k) {
-            const TXxValue& v = t.Values(k);
-            const double press = DecimalOf(v.Press);
-            command.SetParam(QStringLiteral("time_value"), double(elapsed) / 86400.0);
-            command.SetParam(QStringLiteral("press_value"), vacuum ? -press : press);
-            command.SetParam(QStringLiteral("temp_value"), DecimalOf(v.Temp));
-            command.Execute();
-            elapsed += step;
-        }
-        for (qsizetype k = first; k < end; ++k) {
-            status.CheckAbort();
-            status.SetProgress(int(k * 100 / n));
-        }
+    // The samples are inserted back to back, then come their abort checks (each with its 1 ms
+    // pause) and progress steps, one per sample. The inserts take a few milliseconds while the
+    // engine's pages and the statement are warm, instead of going cold in every pause; a cancel
+    // is seen at the next check, and the series is then rolled back as a whole.
+    for (qsizetype k = 0; k < n; ++k) {
+        const TXxValue& v = t.Values(k);
+        const double press = DecimalOf(v.Press);
+        command.SetParam(QStringLiteral("time_value"), double(elapsed) / 86400.0);
+        command.SetParam(QStringLiteral("press_value"), vacuum ? -press : press);
+        command.SetParam(QStringLiteral("temp_value"), DecimalOf(v.Temp));
+        command.Execute();
+        elapsed += step;
+    }
+    for (qsizetype k = 0; k < n; ++k) {
+        status.CheckAbort();
+        status.SetProgress(int(k * 100 / n));
     }
     return key;
 }
