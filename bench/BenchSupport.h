@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <sys/resource.h>
 
+#include <cstdint>
+
 // Fixed answers for benchmarks: messages become warnings, questions are answered No, the save
 // dialog returns `saveName` (a cancel when it is empty).
 class BenchPrompts : public Prompts {
@@ -22,6 +24,14 @@ public:
     }
     std::optional<QString> AskOpenFileName(const QString&) override { return std::nullopt; }
 };
+
+// The seed of the benchmarks that generate data: TAMVIK_BENCH_SEED when it is set (bench/run sets
+// it, so that every run measures the same data), else a fixed number.
+inline std::uint64_t BenchSeed() {
+    bool ok = false;
+    const qulonglong seed = qEnvironmentVariable("TAMVIK_BENCH_SEED").toULongLong(&ok);
+    return ok ? seed : 20250308u;
+}
 
 // Peak resident memory of the process so far, in MB.
 inline double PeakRssMb() {

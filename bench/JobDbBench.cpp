@@ -1,5 +1,6 @@
 // Opening and saving a large job database, each against a plain copy of the same file measured
-// in the same iterations. The counter "ratio" is the operation's time over the copy's time.
+// in the same iterations: for the open a copy into a new file, for the save a copy over the old
+// copy, flushed to the disk. The counter "ratio" is the operation's time over the copy's time.
 #include "common/Prompts.h"
 #include "common/SettingsStore.h"
 #include "jobdb/JobDatabase.h"
@@ -15,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 constexpr int kSeries = 10'000;
@@ -70,22 +73,46 @@ Fixture& Shared() {
     return f;
 }
 
-// Times one plain copy of the job database file.
-double CopySeconds(const Fixture& f) {
-    const QString target = f.dir.filePath("kopia.tvd");
-    QFile::remove(target);
+// How the baseline copy is made: a new file, as an open makes its working copy; or over the copy
+// of the iteration before, flushed to the disk, as a save replaces the file's old content.
+enum class TCopyKind { NewFile, OverOldCopyFlushed };
+
+// Times one plain copy of the job database file as cp makes it: the kernel copies the content
+// (copy_file_range, which also shares the blocks where the file system can).
+double CopySeconds(const Fixture& f, TCopyKind kind) {
+    const QByteArray from = QFile::encodeName(f.file);
+    const QByteArray to = QFile::encodeName(f.dir.filePath("kopia.tvd"));
+    const bool over = kind == TCopyKind::OverOldCopyFlushed;
+    if (!over)
+        ::unlink(to.constData());
+    else if (!QFileInfo::exists(f.dir.filePath("kopia.tvd")))
+        CopySeconds(f, TCopyKind::NewFile);
     QElapsedTimer timer;
     timer.start();
-    if (!QFile::copy(f.file, target))
-        qFatal("copy failed");
-    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    QFile::remove(target);
-    return seconds;
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (in < 0 || out < 0)
+        qFatal("copy: cannot open");
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0)
+            break;
+        if (n < 0)
+            qFatal("copy failed");
+    }
+    if (over && ::fsync(out) != 0)
+        qFatal("fsync failed");
+    ::close(out);
+    ::close(in);
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
+// The counters of the table: the operation's and the baseline's time per iteration and their ratio.
 void Report(benchmark::State& state, const Fixture& f, double opSeconds, double copySeconds) {
+    const double n = static_cast<double>(state.iterations());
     state.counters["ratio"] = opSeconds / copySeconds;
-    state.counters["copy_ms"] = benchmark::Counter(copySeconds * 1e3 / static_cast<double>(state.iterations()));
+    state.counters["time_ms"] = opSeconds * 1e3 / n;
+    state.counters["baseline_ms"] = copySeconds * 1e3 / n;
     state.counters["file_MB"] = static_cast<double>(QFileInfo(f.file).size()) / 1e6;
 }
 
@@ -101,7 +128,7 @@ void BM_OpenJobDatabase(benchmark::State& state) {
     Fixture& f = Shared();
     double open = 0, copy = 0, toFirstStep = 0, headerQuery = 0, afterLastStep = 0;
     for (auto _ : state) {
-        copy += CopySeconds(f);
+        copy += CopySeconds(f, TCopyKind::NewFile);
         StepTimer steps;
         TJobDatabase db(f.prompts, steps, *f.settings);
         steps.timer.start();
@@ -136,7 +163,7 @@ void BM_SaveInPlace(benchmark::State& state) {
     }
     double save = 0, copy = 0;
     for (auto _ : state) {
-        copy += CopySeconds(f);
+        copy += CopySeconds(f, TCopyKind::OverOldCopyFlushed);
         db.SetModified(true);
         QElapsedTimer timer;
         timer.start();

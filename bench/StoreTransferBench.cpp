@@ -184,6 +184,10 @@ void BM_StoreSeries(benchmark::State& state) {
     state.counters["remainder_ms"] = (wall - pauses) * 1e3 / n;
     state.counters["raw_ms"] = raw * 1e3 / n;
     state.counters["ratio_to_raw"] = (wall - pauses) / raw;
+    // The table's counters: the time beyond the pauses against the raw inserts.
+    state.counters["ratio"] = (wall - pauses) / raw;
+    state.counters["time_ms"] = (wall - pauses) * 1e3 / n;
+    state.counters["baseline_ms"] = raw * 1e3 / n;
     if (pause) {
         state.counters["raw_paused_ms"] = rawPaused * 1e3 / n;
         state.counters["ratio_to_raw_paused"] = (wall - pauses) / rawPaused;
@@ -192,7 +196,7 @@ void BM_StoreSeries(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StoreSeries)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StoreSeries)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StoreSeries)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv) {

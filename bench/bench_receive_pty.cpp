@@ -56,7 +56,7 @@ void BM_Receive50BlocksPaced(benchmark::State& state) {
         state.SkipWithError("image is not 50 blocks");
         return;
     }
-    double ratioSum = 0, cpuSum = 0;
+    double ratioSum = 0, cpuSum = 0, wallSum = 0, lineSum = 0;
     for (auto _ : state) {
         auto simulator = std::make_shared<TInstrumentSimulator>(image);
         TPtySimulator pty(simulator, true);
@@ -97,12 +97,18 @@ void BM_Receive50BlocksPaced(benchmark::State& state) {
         const double lineTime = double(bytes[0] + bytes[1]) * TSimPortBackend::ByteMs / 1000.0;
         state.SetIterationTime(wall);
         ratioSum += wall / lineTime;
+        wallSum += wall;
+        lineSum += lineTime;
         cpuSum += cpu / wall;
         state.counters["bytes"] = double(bytes[0] + bytes[1]);
         state.counters["line_s"] = lineTime;
     }
     state.counters["wall_to_line"] = ratioSum / double(state.iterations());
     state.counters["cpu_share"] = cpuSum / double(state.iterations());
+    // The table's counters.
+    state.counters["ratio"] = wallSum / lineSum;
+    state.counters["time_ms"] = wallSum * 1e3 / double(state.iterations());
+    state.counters["baseline_ms"] = lineSum * 1e3 / double(state.iterations());
 }
 
 } // namespace

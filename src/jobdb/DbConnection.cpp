@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -58,14 +59,27 @@ DbParams::DbParams(std::initializer_list<std::pair<QString, QVariant>> values) {
         Set(name, value);
 }
 
+void DbParams::NewLayout() {
+    static std::atomic<quint64> stamps{0};
+    layout_ = ++stamps;
+}
+
+void DbParams::Clear() {
+    values_.clear();
+    NewLayout();
+}
+
 void DbParams::Set(const QString& name, const QVariant& value) {
     for (auto& [n, v] : values_) {
-        if (n.compare(name, Qt::CaseInsensitive) == 0) {
+        // The same literal as before (a statement's loop) is found without comparing its text.
+        if ((n.constData() == name.constData() && n.size() == name.size()) ||
+            n.compare(name, Qt::CaseInsensitive) == 0) {
             v = value;
             return;
         }
     }
     values_.emplace_back(name, value);
+    NewLayout();
 }
 
 const QVariant* DbParams::Find(const QString& name) const {
@@ -76,15 +90,26 @@ const QVariant* DbParams::Find(const QString& name) const {
 }
 
 const QVariant* DbParams::Find(const char* utf8Name) const {
+    const int index = IndexOf(utf8Name);
+    return index < 0 ? nullptr : &values_[static_cast<size_t>(index)].second;
+}
+
+int DbParams::IndexOf(const char* utf8Name) const {
     const QByteArrayView name(utf8Name);
-    for (const char c : name)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return Find(QString::fromUtf8(name));
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const QString wide = QString::fromUtf8(name);
+            for (size_t i = 0; i < values_.size(); ++i)
+                if (values_[i].first.compare(wide, Qt::CaseInsensitive) == 0)
+                    return static_cast<int>(i);
+            return -1;
+        }
+    }
     const QLatin1StringView ascii(name);
-    for (const auto& [n, v] : values_)
-        if (n.compare(ascii, Qt::CaseInsensitive) == 0)
-            return &v;
-    return nullptr;
+    for (size_t i = 0; i < values_.size(); ++i)
+        if (values_[i].first.compare(ascii, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
 }
 
 // ---- DbDetail
@@ -110,60 +135,73 @@ sqlite3_stmt* Prepare(sqlite3* db, const QString& sql) {
     return stmt;
 }
 
-void Bind(sqlite3* db, sqlite3_stmt* stmt, const DbParams& params, const QString& sql) {
+std::vector<int> ParamPositions(sqlite3_stmt* stmt, const DbParams& params, const QString& sql) {
     const int count = sqlite3_bind_parameter_count(stmt);
+    std::vector<int> positions;
+    positions.reserve(static_cast<size_t>(count));
     for (int i = 1; i <= count; ++i) {
         const char* raw = sqlite3_bind_parameter_name(stmt, i);
         if (!raw)
             throw EDbError(QStringLiteral("unnamed parameter"), SQLITE_RANGE, sql);
-        const QVariant* value = params.Find(raw + 1);
-        if (!value)
+        const int index = params.IndexOf(raw + 1);
+        if (index < 0)
             throw EDbError(QStringLiteral("no value given for parameter :%1").arg(QString::fromUtf8(raw + 1)),
                            SQLITE_RANGE, sql);
-        int rc = SQLITE_OK;
-        if (value->isNull()) {
-            rc = sqlite3_bind_null(stmt, i);
-        } else {
-            switch (value->typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar: rc = sqlite3_bind_int64(stmt, i, value->toLongLong()); break;
-            case QMetaType::ULong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(stmt, i, static_cast<sqlite3_int64>(value->toULongLong()));
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float: rc = sqlite3_bind_double(stmt, i, value->toDouble()); break;
-            case QMetaType::QDateTime:
-                rc = sqlite3_bind_double(stmt, i, DateTimeValue::FromDateTime(value->toDateTime()));
-                break;
-            case QMetaType::QDate: {
-                const QDate d = value->toDate();
-                rc = sqlite3_bind_double(stmt, i, DateTimeValue::FromDate(d.year(), d.month(), d.day()));
-                break;
-            }
-            case QMetaType::QTime: {
-                const QTime t = value->toTime();
-                rc = sqlite3_bind_double(stmt, i, DateTimeValue::FromTime(t.hour(), t.minute(), t.second(), t.msec()));
-                break;
-            }
-            default: {
-                const QByteArray text = value->toString().toUtf8();
-                rc = sqlite3_bind_text64(stmt, i, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
-            Fail(db, sql);
+        positions.push_back(index);
     }
+    return positions;
+}
+
+void BindValue(sqlite3* db, sqlite3_stmt* stmt, int i, const QVariant& value, const QString& sql) {
+    int rc = SQLITE_OK;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(stmt, i);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar: rc = sqlite3_bind_int64(stmt, i, value.toLongLong()); break;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(stmt, i, static_cast<sqlite3_int64>(value.toULongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float: rc = sqlite3_bind_double(stmt, i, value.toDouble()); break;
+        case QMetaType::QDateTime:
+            rc = sqlite3_bind_double(stmt, i, DateTimeValue::FromDateTime(value.toDateTime()));
+            break;
+        case QMetaType::QDate: {
+            const QDate d = value.toDate();
+            rc = sqlite3_bind_double(stmt, i, DateTimeValue::FromDate(d.year(), d.month(), d.day()));
+            break;
+        }
+        case QMetaType::QTime: {
+            const QTime t = value.toTime();
+            rc = sqlite3_bind_double(stmt, i, DateTimeValue::FromTime(t.hour(), t.minute(), t.second(), t.msec()));
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, i, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        Fail(db, sql);
+}
+
+void Bind(sqlite3* db, sqlite3_stmt* stmt, const DbParams& params, const QString& sql) {
+    const std::vector<int> positions = ParamPositions(stmt, params, sql);
+    for (size_t i = 0; i < positions.size(); ++i)
+        BindValue(db, stmt, static_cast<int>(i + 1), params.ValueAt(positions[i]), sql);
 }
 
 bool Step(sqlite3* db, sqlite3_stmt* stmt, const QString& sql) {
@@ -211,10 +249,14 @@ void DbConnection::CreateDatabase(const QString& path) {
         Fail(guard.db);
 }
 
-DbConnection::DbConnection(const QString& path) : path_(path) {
+DbConnection::DbConnection(const QString& path, Access access) : path_(path) {
     HandleGuard guard;
-    if (sqlite3_open_v2(Utf8(path).constData(), &guard.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
+    const bool snapshot = access == Access::Snapshot;
+    // A snapshot opens the file as immutable through a URI, whose path is percent-encoded.
+    const QByteArray name = snapshot ? "file:" + Utf8(path).toPercentEncoding("/") + "?immutable=1" : Utf8(path);
+    const int flags = snapshot ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX
+                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(name.constData(), &guard.db, flags, nullptr) != SQLITE_OK) {
         if (!guard.db)
             throw EDbError(QStringLiteral("out of memory"), SQLITE_NOMEM);
         Fail(guard.db);
@@ -226,6 +268,8 @@ DbConnection::DbConnection(const QString& path) : path_(path) {
     // again on every selection in its tree.
     for (const char* sql : {"PRAGMA foreign_keys=ON", "PRAGMA journal_mode=DELETE", "PRAGMA mmap_size=268435456",
                             "PRAGMA cache_size=-16384", "select count(*) from sqlite_master"}) {
+        if (snapshot && qstrcmp(sql, "PRAGMA journal_mode=DELETE") == 0)
+            continue; // a snapshot writes no journal
         if (sqlite3_exec(guard.db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             Fail(guard.db);
     }
@@ -307,8 +351,10 @@ int DbCommand::Execute() {
 
 QVariant DbCommand::ExecuteScalar() {
     sqlite3* db = connection_.Handle();
-    if (!stmt_)
+    if (!stmt_) {
         stmt_ = DbDetail::Prepare(db, text_);
+        positionsLayout_ = 0;
+    }
     struct Reset {
         sqlite3_stmt* s;
         ~Reset() {
@@ -316,7 +362,15 @@ QVariant DbCommand::ExecuteScalar() {
             sqlite3_clear_bindings(s);
         }
     } reset{stmt_};
-    DbDetail::Bind(db, stmt_, params_, text_);
+    // The places of the values are looked up by name once for a statement and its names; a
+    // statement run once per sample then binds without comparing names.
+    if (positionsLayout_ == 0 || positionsLayout_ != params_.Layout()) {
+        positionsLayout_ = 0;
+        positions_ = DbDetail::ParamPositions(stmt_, params_, text_);
+        positionsLayout_ = params_.Layout();
+    }
+    for (size_t i = 0; i < positions_.size(); ++i)
+        DbDetail::BindValue(db, stmt_, static_cast<int>(i + 1), params_.ValueAt(positions_[i]), text_);
     QVariant first;
     if (DbDetail::Step(db, stmt_, text_)) {
         first = DbDetail::ColumnValue(stmt_, 0);

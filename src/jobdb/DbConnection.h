@@ -24,11 +24,21 @@ public:
     // The same for a name in the engine's own form (UTF-8, without the colon); allocates nothing
     // for the usual ASCII names, because statements run once per sample.
     const QVariant* Find(const char* utf8Name) const;
-    void Clear() { values_.clear(); }
+    // The place of a name among the values (-1 when it has none) and the value at a place.
+    int IndexOf(const char* utf8Name) const;
+    const QVariant& ValueAt(int index) const { return values_[static_cast<size_t>(index)].second; }
+    void Clear();
     bool IsEmpty() const { return values_.empty(); }
+    // A stamp of the names and their places, new whenever a name is added or the values are
+    // cleared, and never the same for two different lists of names: places found by name stay
+    // right while the stamp stays.
+    quint64 Layout() const { return layout_; }
 
 private:
+    void NewLayout();
+
     std::vector<std::pair<QString, QVariant>> values_;
+    quint64 layout_ = 0;
 };
 
 // A connection to one database file. The engine runs in serialized mode, foreign keys are
@@ -41,8 +51,17 @@ public:
     // Creates an empty database file. Fails when a file exists at the path.
     static void CreateDatabase(const QString& path);
 
+    // How a connection reaches its file.
+    enum class Access {
+        ReadWrite,
+        // Reads the file's bytes as they lie on the disk, as a copy of the file gets them: no
+        // locks, no journal, nothing written or created beside the file. Only for a file that
+        // nobody changes meanwhile (one that is held).
+        Snapshot,
+    };
+
     // Connects to an existing database file; fails when it is missing or is no database.
-    explicit DbConnection(const QString& path);
+    explicit DbConnection(const QString& path, Access access = Access::ReadWrite);
     ~DbConnection();
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;
@@ -107,6 +126,10 @@ private:
     QString text_;
     DbParams params_;
     sqlite3_stmt* stmt_ = nullptr;
+    // For each parameter of the prepared statement, the place of its value in params_, found
+    // for the names of params_ as they stood at positionsLayout_ (0: not found yet).
+    std::vector<int> positions_;
+    quint64 positionsLayout_ = 0;
 };
 
 // Helpers shared by the engine layer's files.
@@ -115,6 +138,11 @@ namespace DbDetail {
 sqlite3_stmt* Prepare(sqlite3* db, const QString& sql);
 // Binds every parameter the statement names; throws EDbError for a name without value.
 void Bind(sqlite3* db, sqlite3_stmt* stmt, const DbParams& params, const QString& sql);
+// For each parameter the statement names, the place of its value in `params`; throws EDbError as
+// Bind does.
+std::vector<int> ParamPositions(sqlite3_stmt* stmt, const DbParams& params, const QString& sql);
+// Binds one value to the parameter number `i` (from 1); throws EDbError.
+void BindValue(sqlite3* db, sqlite3_stmt* stmt, int i, const QVariant& value, const QString& sql);
 // One step; true when a row is ready. Throws EDbError.
 bool Step(sqlite3* db, sqlite3_stmt* stmt, const QString& sql);
 QVariant ColumnValue(sqlite3_stmt* stmt, int column);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -144,16 +145,31 @@ void Fd::Reset() {
     fd_ = -1;
 }
 
+namespace {
+ssize_t KernelCopy(int in, int out, size_t length) { return ::copy_file_range(in, nullptr, out, nullptr, length, 0); }
+std::atomic<KernelCopyFunction> kernelCopyFunction{&KernelCopy};
+} // namespace
+
+void SetKernelCopyFunction(KernelCopyFunction copy) { kernelCopyFunction.store(copy ? copy : &KernelCopy); }
+
 void CopyDescriptor(int in, int out) {
-    if (::ftruncate(out, 0) != 0 || ::lseek(out, 0, SEEK_SET) < 0 || ::lseek(in, 0, SEEK_SET) < 0)
+    // A file that is empty already (a new working copy or temporary file) is not cut: on some
+    // file systems (ext4) cutting a file to nothing makes its close write all of its new content
+    // to the disk at once, which a copy that needs no flush (or flushes it itself) does not want.
+    struct stat st {};
+    if (::fstat(out, &st) != 0 || (st.st_size != 0 && ::ftruncate(out, 0) != 0) || ::lseek(out, 0, SEEK_SET) < 0 ||
+        ::lseek(in, 0, SEEK_SET) < 0)
         Fail(QStringLiteral("copy"));
     bool kernelCopy = true;
+    const KernelCopyFunction copy = kernelCopyFunction.load();
     static thread_local char buffer[1 << 16];
     for (;;) {
         ssize_t n = -1;
         if (kernelCopy) {
-            n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            n = copy(in, out, 1 << 30);
+            // A refusal, and also the end: the end is confirmed by a read, since some kernels
+            // report nothing copied for files they cannot copy between.
+            if (n == 0 || (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))) {
                 kernelCopy = false;
                 continue;
             }

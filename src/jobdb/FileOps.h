@@ -54,7 +54,16 @@ QString SystemReason(const QString& path, int error);
 Fd OpenRegularFile(const QString& path, int flags = 0);
 
 // Copies everything of `in` to `out` (both from their start; `out` is cut to the copied size).
+// The kernel copies (copy_file_range: no round trip through the program, shared blocks where the
+// file system offers them); where the kernel or the file system refuses (EXDEV, ENOSYS,
+// EOPNOTSUPP, EINVAL) the rest is read and written. Short copies go on until the end.
 void CopyDescriptor(int in, int out);
+
+// The kernel's copy of up to `length` bytes between the descriptors' positions, as
+// copy_file_range: the bytes copied, 0 at the end, -1 with errno. Tests put a refusing one in
+// place; null restores the kernel's.
+using KernelCopyFunction = ssize_t (*)(int in, int out, size_t length);
+void SetKernelCopyFunction(KernelCopyFunction copy);
 
 // Creates a new empty file "<dir>/<prefix><unique hex digits><suffix>" (mode 0600), atomically
 // reserved: no other caller gets the same name. Returns its full path. With `hold`, the new file

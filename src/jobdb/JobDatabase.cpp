@@ -12,8 +12,11 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <thread>
 
 namespace {
 const QString kBlocked = FileOps::InUseMessage();
@@ -51,6 +54,35 @@ private:
 };
 
 bool Exists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+
+// Copies a file on a thread of its own; the copy's failure is thrown again by Finish. The thread
+// is waited for on every way out.
+class BackgroundCopy {
+public:
+    BackgroundCopy(const QString& from, const QString& to)
+        : thread_([this, from, to] {
+              try {
+                  FileOps::CopyFileContents(from, to);
+              } catch (...) {
+                  failure_ = std::current_exception();
+              }
+          }) {}
+    ~BackgroundCopy() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    BackgroundCopy(const BackgroundCopy&) = delete;
+    BackgroundCopy& operator=(const BackgroundCopy&) = delete;
+    void Finish() {
+        thread_.join();
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+
+private:
+    std::exception_ptr failure_;
+    std::thread thread_; // last: it starts when everything it uses exists
+};
 
 // The message of a failed save: the design's text and, on a line of its own, the cause.
 QString WithReason(const QString& message, const std::exception& e) {
@@ -196,6 +228,7 @@ bool TJobDatabase::OpenJobDatabase(const QString& name, TOpenMode mode) {
 }
 
 void TJobDatabase::OpenSteps(const QString& name, TOpenMode mode) {
+    bool queriesRead = false;
     fileName_ = name;
     host_.CaptionChanged(Caption());
     switch (mode) {
@@ -220,7 +253,13 @@ void TJobDatabase::OpenSteps(const QString& name, TOpenMode mode) {
                                  Prompts::Icon::Warning);
         workFileName_ =
             FileOps::ReserveUniqueFile(Paths::TempDir(), QStringLiteral("TV"), QStringLiteral(".tmp"), &workHold_);
-        FileOps::CopyFileContents(fileName_, workFileName_);
+        {
+            // While the working copy is made, the window's queries are read from the held file
+            // itself (see ReadQueriesAhead), so that the two take the time of the longer one.
+            BackgroundCopy copy(fileName_, workFileName_);
+            queriesRead = ReadQueriesAhead();
+            copy.Finish();
+        }
         try {
             Connect();
             CheckJobDatabase(*connection_);
@@ -245,17 +284,22 @@ void TJobDatabase::OpenSteps(const QString& name, TOpenMode mode) {
         SetModified(true);
         break;
     }
-    if (mode == omOpen && SchemaScripts::CheckVersion(*connection_, *command_, prompts_))
+    if (mode == omOpen && !queriesRead && SchemaScripts::CheckVersion(*connection_, *command_, prompts_))
         SetModified(true);
 
+    // Queries read ahead hold the rows the working copy has; they move to its connection (Connect).
     host_.StepProgress();
-    UsersQuery.Open();
+    if (!queriesRead)
+        UsersQuery.Open();
     host_.StepProgress();
-    ResultsQuery.Open();
+    if (!queriesRead)
+        ResultsQuery.Open();
     host_.StepProgress();
-    PrufParamsQuery.Open();
+    if (!queriesRead)
+        PrufParamsQuery.Open();
     host_.StepProgress();
-    HeadersQuery.Open();
+    if (!queriesRead)
+        HeadersQuery.Open();
     host_.HeaderQueryOpened(HeadersQuery.RecordCount() > 0);
     host_.UpdateActions();
     host_.StepProgress();
@@ -265,6 +309,32 @@ void TJobDatabase::OpenSteps(const QString& name, TOpenMode mode) {
     settings_.SetValue(SettingsKeys::OpenedFiles, fileName_, workFileName_);
     openedEntry_ = fileName_;
     host_.RefreshRecentMenu();
+}
+
+bool TJobDatabase::ReadQueriesAhead() {
+    const std::array<DbQuery*, 4> queries{&UsersQuery, &ResultsQuery, &PrufParamsQuery, &HeadersQuery};
+    try {
+        // The held file's bytes are the ones its copy gets. Only a current, valid job database is
+        // read here; anything else (another version, no job database, a file the engine cannot
+        // read without its journal) is left to the working copy, where the usual checks and
+        // questions follow, and nothing is shown here.
+        DbConnection file(fileName_, DbConnection::Access::Snapshot);
+        CheckJobDatabase(file);
+        if (!SchemaScripts::IsCurrentVersion(file))
+            return false;
+        for (DbQuery* q : queries) {
+            q->SetConnection(&file);
+            q->Open();
+            q->SetConnection(nullptr);
+        }
+        return true;
+    } catch (const std::exception&) {
+        for (DbQuery* q : queries) {
+            q->Close();
+            q->SetConnection(nullptr);
+        }
+        return false;
+    }
 }
 
 void TJobDatabase::Connect() {

@@ -133,6 +133,10 @@ private:
     // HoldFile(true) for an open; throws EAppError with the reason when it cannot be taken or
     // another database program has the file open.
     void TakeHold();
+    // Opens the four queries on a snapshot of the held file (the queries then have no
+    // connection until Connect); false, with the queries closed, when that file is not a current
+    // job database or cannot be read that way.
+    bool ReadQueriesAhead();
     void Connect();
     void CloseConnection();
     void DeleteWorkFile();

@@ -79,21 +79,36 @@ QString LoadScript(const char* resource) {
 void CreateSchema(DbCommand& command, Prompts& prompts) { RunSqlScript(command, prompts, LoadScript(CreationScript)); }
 
 QStringList MissingContent(DbConnection& connection, const char* prefix) {
-    QStringList missing;
+    // The columns of headers that exist, then one pass over its rows for the empty cells of all of
+    // them: the table holds a row per series.
+    QStringList present;
+    DbQuery columns(&connection, {QStringLiteral("select name from pragma_table_info('headers')")});
+    columns.Open();
+    for (columns.First(); !columns.Eof(); columns.Next())
+        present << columns.Field(0).toString();
+    QStringList wanted;
     for (const VersionContent& content : kContent) {
-        for (const char* column : content.columns) {
-            const QString name = QLatin1String(column);
-            const bool present =
-                connection
-                    .SelectValue(QStringLiteral("select count(*) from pragma_table_info('headers') where name = :name "
-                                                "collate nocase"),
-                                 {{QStringLiteral("name"), name}})
-                    .toInt() > 0;
-            if (!present)
-                missing << QStringLiteral("headers.%1").arg(name);
-            else if (connection.SelectValue(QStringLiteral("select count(*) from headers where %1 is null").arg(name))
-                         .toInt() > 0)
-                missing << QStringLiteral("headers.%1 = NULL").arg(name);
+        for (const char* column : content.columns)
+            wanted << QLatin1String(column);
+        if (qstrcmp(content.prefix, prefix) == 0)
+            break;
+    }
+    QStringList counted;
+    for (const QString& name : wanted)
+        if (present.contains(name, Qt::CaseInsensitive))
+            counted << QStringLiteral("sum(%1 is null)").arg(name);
+    DbQuery nulls(&connection, {QStringLiteral("select %1 from headers").arg(counted.join(QStringLiteral(", ")))});
+    if (!counted.isEmpty())
+        nulls.Open();
+
+    QStringList missing;
+    int column = 0;
+    for (const VersionContent& content : kContent) {
+        for (const char* name : content.columns) {
+            if (!present.contains(QLatin1String(name), Qt::CaseInsensitive))
+                missing << QStringLiteral("headers.%1").arg(QLatin1String(name));
+            else if (nulls.Field(column++).toLongLong() > 0)
+                missing << QStringLiteral("headers.%1 = NULL").arg(QLatin1String(name));
         }
         for (int id : content.testKinds)
             if (connection
@@ -107,39 +122,71 @@ QStringList MissingContent(DbConnection& connection, const char* prefix) {
     return missing;
 }
 
-bool CheckVersion(DbConnection& connection, DbCommand& command, Prompts& prompts) {
+namespace {
+// What the version check reads from a database: the stamped version, where the walk of upgrades
+// starts and what the file lacks; or why the version is refused.
+struct VersionFinding {
+    QString text;  // the stamped version as it stands
+    QString found; // its first three characters
+    QString start; // the version the upgrades start from
+    QStringList lacking;
+    QString refusal; // the message when the version is missing, empty or unknown
+};
+
+VersionFinding FindVersion(DbConnection& connection) {
+    VersionFinding v;
     DbQuery query(&connection, {QStringLiteral("select info from SysInfo"), QStringLiteral("where info_id = 1")});
     query.Open();
     const QVariant value = query.Eof() ? QVariant() : query.Field(0);
-    const QString text = value.toString();
+    v.text = value.toString();
     // A version that no upgrade knows cannot be converted, and a file stamped with it is not
     // declared current either.
-    if (value.isNull())
-        Refuse(prompts, QStringLiteral("HIBA! Az adatbank verziószáma hiányzik (SysInfo)."));
-    if (text.trimmed().isEmpty())
-        Refuse(prompts, QStringLiteral("HIBA! Az adatbank verziószáma üres (SysInfo)."));
-    const QString found = text.left(3);
-    if (!InChain(found))
-        Refuse(prompts, QStringLiteral("HIBA! Ismeretlen adatbank-verzió (SysInfo): \"%1\".").arg(Shown(text)));
-    const QString current = QLatin1String(CurrentVersion).left(3);
-
+    if (value.isNull()) {
+        v.refusal = QStringLiteral("HIBA! Az adatbank verziószáma hiányzik (SysInfo).");
+        return v;
+    }
+    if (v.text.trimmed().isEmpty()) {
+        v.refusal = QStringLiteral("HIBA! Az adatbank verziószáma üres (SysInfo).");
+        return v;
+    }
+    v.found = v.text.left(3);
+    if (!InChain(v.found)) {
+        v.refusal = QStringLiteral("HIBA! Ismeretlen adatbank-verzió (SysInfo): \"%1\".").arg(Shown(v.text));
+        return v;
+    }
     // Where the walk starts: at the stamped version, or earlier when the file lacks what an
     // earlier upgrade adds (an upgrade that was saved half done).
-    QString start = found;
-    QStringList lacking;
+    v.start = v.found;
     for (const VersionContent& content : kContent) {
         const int position = ChainPosition(QLatin1String(content.prefix));
-        if (position > ChainPosition(found))
+        if (position > ChainPosition(v.found))
             break;
-        lacking = MissingContent(connection, content.prefix);
-        if (!lacking.isEmpty()) {
-            start = QLatin1String(UpgradeChain[static_cast<size_t>(position - 1)].prefix);
+        v.lacking = MissingContent(connection, content.prefix);
+        if (!v.lacking.isEmpty()) {
+            v.start = QLatin1String(UpgradeChain[static_cast<size_t>(position - 1)].prefix);
             break;
         }
     }
+    return v;
+}
+} // namespace
+
+bool IsCurrentVersion(DbConnection& connection) {
+    const VersionFinding v = FindVersion(connection);
+    return v.refusal.isEmpty() && v.start == QLatin1String(CurrentVersion).left(3);
+}
+
+bool CheckVersion(DbConnection& connection, DbCommand& command, Prompts& prompts) {
+    const VersionFinding v = FindVersion(connection);
+    if (!v.refusal.isEmpty())
+        Refuse(prompts, v.refusal);
+    const QString& text = v.text;
+    const QString& start = v.start;
+    const QStringList& lacking = v.lacking;
+    const QString current = QLatin1String(CurrentVersion).left(3);
     if (start == current)
         return false;
-    const bool repair = start != found;
+    const bool repair = start != v.found;
 
     if (prompts.Ask(kUpgradeQuestion, Prompts::Icon::Warning, Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
         throw EAbort(repair ? QStringLiteral("Az adatok nincsenek átalakítva (SysInfo: \"%1\"; hiányzik: %2).")

@@ -57,4 +57,8 @@ QStringList MissingContent(DbConnection& connection, const char* prefix);
 // cannot be read.
 bool CheckVersion(DbConnection& connection, DbCommand& command, Prompts& prompts);
 
+// True when CheckVersion would find the database current and complete; reads only, shows nothing
+// and changes nothing (false also for a version it would refuse).
+bool IsCurrentVersion(DbConnection& connection);
+
 } // namespace SchemaScripts

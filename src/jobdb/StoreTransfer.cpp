@@ -138,6 +138,10 @@ QString StoreSeries(TStoreStatus& status, DbCommand& command, const TXxInformati
     bool numeric = false;
     const qint64 keyNumber = key.toLongLong(&numeric);
     command.SetParam(QStringLiteral("header_id"), numeric ? QVariant(keyNumber) : QVariant(key));
+    // The samples are inserted back to back, then come their abort checks (each with its 1 ms
+    // pause) and progress steps, one per sample. The inserts take a few milliseconds while the
+    // engine's pages and the statement are warm, instead of going cold in every pause; a cancel
+    // is seen at the next check, and the series is then rolled back as a whole.
     for (qsizetype k = 0; k < n; ++k) {
         const TXxValue& v = t.Values(k);
         const double press = DecimalOf(v.Press);
@@ -145,9 +149,11 @@ QString StoreSeries(TStoreStatus& status, DbCommand& command, const TXxInformati
         command.SetParam(QStringLiteral("press_value"), vacuum ? -press : press);
         command.SetParam(QStringLiteral("temp_value"), DecimalOf(v.Temp));
         command.Execute();
+        elapsed += step;
+    }
+    for (qsizetype k = 0; k < n; ++k) {
         status.CheckAbort();
         status.SetProgress(int(k * 100 / n));
-        elapsed += step;
     }
     return key;
 }

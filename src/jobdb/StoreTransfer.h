@@ -89,12 +89,19 @@ public:
     explicit TThreadStoreStatus(TXxThread& thread) : thread_(thread) {}
     void AddLogLine(const QString& text) override { thread_.AddLogLine(text); }
     void SetLineIcon(TXxLineIcon icon) override { thread_.SetLineIcon(icon); }
-    void SetProgress(int percent) override { thread_.SetProgress(percent); }
+    // Storing reports the progress after every sample; only a changed percentage reaches the
+    // thread, whose window handles each report while the storing waits.
+    void SetProgress(int percent) override {
+        if (percent != lastPercent_)
+            thread_.SetProgress(percent);
+        lastPercent_ = percent;
+    }
     void SetBlockProgress(int bytes) override { thread_.SetBlockProgress(bytes); }
     void CheckAbort() override { thread_.CheckAbort(); }
 
 private:
     TXxThread& thread_;
+    int lastPercent_ = -1;
 };
 
 // The storing step of the main window and its flag StoreIncomplete, which the receive thread

@@ -399,4 +399,32 @@ TEST_F(Engine, CommandReusesItsStatementAcrossThreads) {
     EXPECT_EQ(db->SelectValue("select count(*) from c").toInt(), 100);
     EXPECT_EQ(db->SelectValue("select sum(v) from c").toInt(), 4950);
 }
+
+TEST_F(Engine, CommandBindsEachValueToItsNameWhateverBecomesOfItsValues) {
+    db->Execute("create table t (a integer, b integer)");
+    DbCommand cmd(*db);
+    cmd.SetText("insert into t (a, b) values (:a, :b)");
+    cmd.SetParam("a", 1);
+    cmd.SetParam("b", 2);
+    cmd.Execute();
+    cmd.Params() = DbParams{{"b", 4}, {"a", 3}}; // the same names in the other order
+    cmd.Execute();
+    cmd.Params().Clear();
+    cmd.SetParam("B", 6);
+    cmd.SetParam("A", 5);
+    cmd.Execute();
+    cmd.SetParam("a", 7); // a new value under a known name
+    cmd.Execute();
+    cmd.Params() = DbParams{{"a", 9}, {"c", 0}, {"b", 10}}; // a name the statement does not use
+    cmd.Execute();
+    cmd.Params().Clear();
+    cmd.SetParam("a", 8);
+    EXPECT_THROW(cmd.Execute(), EDbError); // :b has no value
+    DbQuery rows(db.get(), {"select a, b from t order by rowid"});
+    rows.Open();
+    QStringList pairs;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        pairs << rows.Field(0).toString() + "," + rows.Field(1).toString();
+    EXPECT_EQ(pairs, (QStringList{"1,2", "3,4", "5,6", "7,6", "9,10"}));
+}
 } // namespace

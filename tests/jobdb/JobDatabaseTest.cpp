@@ -114,6 +114,36 @@ TEST_F(Lifecycle, NewDatabaseIsSavedUnderTheChosenNameAndHeld) {
     EXPECT_TRUE(prompts.questions.isEmpty());
 }
 
+namespace {
+ssize_t RefuseKernelCopy(int, int, size_t) {
+    errno = EXDEV;
+    return -1;
+}
+} // namespace
+
+TEST_F(Lifecycle, OpenAndSaveCopyByReadingAndWritingWhereTheKernelRefusesToCopy) {
+    const QString path = MakeJobFile("a.tvd", 3);
+    FileOps::SetKernelCopyFunction(RefuseKernelCopy);
+    struct Restore {
+        ~Restore() { FileOps::SetKernelCopyFunction(nullptr); }
+    } restore;
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenJobDatabase(path, omOpen)) << w->LastOpenError().toStdString();
+    EXPECT_EQ(Content(w->WorkFileName()), Content(path));
+    EXPECT_EQ(w->HeadersQuery.RecordCount(), 3);
+    // The queries run on the working copy; nothing was made beside the file while it was read.
+    w->Connection()->Execute("insert into headers (head_date, param_id) values (38420.5, 2)");
+    w->HeadersQuery.Requery();
+    EXPECT_EQ(w->HeadersQuery.RecordCount(), 4);
+    EXPECT_EQ(Series(path), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.tvd"});
+    w->SetModified(true);
+    w->SaveDatabase();
+    EXPECT_FALSE(w->SaveFailed());
+    EXPECT_EQ(Series(path), 4);
+    EXPECT_TRUE(w->TryClose());
+}
+
 TEST_F(Lifecycle, OpenModifySaveInPlaceKeepsNoBackupAndTheHold) {
     const QString path = MakeJobFile("a.tvd", 2);
     auto w = NewWindow();
