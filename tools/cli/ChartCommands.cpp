@@ -1,6 +1,7 @@
 // tamvik-cli chart: the chart of one stored series as its printed report carries it.
 #include "CliCommand.h"
 #include "CliInterrupt.h"
+#include "CliJobDatabase.h"
 #include "CliOutput.h"
 #include "ReadOnlyCopy.h"
 
@@ -10,7 +11,6 @@
 #include "reports/ui/SeriesCharts.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -60,10 +60,9 @@ int Chart(const QCommandLineParser& args) {
     if (!(wOk && hOk && w >= 0 && h >= 0 && w <= 10000 && h <= 10000 && (w == 0) == (h == 0)))
         throw ECliUsage(QStringLiteral("--width and --height come together, each from 1 to 10000"));
     const QString named = svg.isEmpty() ? png : svg;
-    const QString file = QFileInfo(args.positionalArguments()[0]).absoluteFilePath();
+    const QString file = CliJobDb::Absolute(args.positionalArguments()[0]);
     std::optional<TOutputFile> out;
-    if (const int status =
-            OpenOutput(out, QFileInfo(named).absoluteFilePath(), {file}, args.isSet(QStringLiteral("force"))))
+    if (const int status = OpenOutput(out, CliJobDb::Absolute(named), {file}, args.isSet(QStringLiteral("force"))))
         return status;
     try {
         ReadOnlyCopy copy(file);

@@ -8,7 +8,6 @@
 
 #include "reports/SeriesCsv.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -16,10 +15,9 @@ int Export(const QCommandLineParser& args) {
     const QString named = args.value(QStringLiteral("csv"));
     const qint64 id = HeaderIdArgument(args);
     const TCsvFormat format = CsvFormatOption(args);
-    const QString file = QFileInfo(args.positionalArguments()[0]).absoluteFilePath();
+    const QString file = CliJobDb::Absolute(args.positionalArguments()[0]);
     std::optional<TOutputFile> out;
-    if (const int status =
-            OpenOutput(out, QFileInfo(named).absoluteFilePath(), {file}, args.isSet(QStringLiteral("force"))))
+    if (const int status = OpenOutput(out, CliJobDb::Absolute(named), {file}, args.isSet(QStringLiteral("force"))))
         return status;
     try {
         ReadOnlyCopy copy(file);

@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 #include "CliCsv.h"
 #include "CliInterrupt.h"
+#include "CliJobDatabase.h"
 #include "CliListing.h"
 #include "CliOutput.h"
 #include "ReadOnlyCopy.h"
@@ -15,14 +16,13 @@
 #include "reports/SeriesReport.h"
 #include "reports/ui/SeriesCharts.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
 // The absolute path of an option's file; empty when the option is not given.
 QString AbsoluteOption(const QCommandLineParser& args, const QString& name) {
     const QString path = args.value(name);
-    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    return path.isEmpty() ? path : CliJobDb::Absolute(path);
 }
 
 int Report(const QCommandLineParser& args) {
@@ -31,7 +31,7 @@ int Report(const QCommandLineParser& args) {
     const QString pdf = AbsoluteOption(args, QStringLiteral("pdf"));
     const qint64 id = HeaderIdArgument(args);
     const QString logo = AbsoluteOption(args, QStringLiteral("logo"));
-    const QString file = QFileInfo(args.positionalArguments()[0]).absoluteFilePath();
+    const QString file = CliJobDb::Absolute(args.positionalArguments()[0]);
     std::optional<TOutputFile> out;
     if (const int status = OpenOutput(out, pdf, {file}, args.isSet(QStringLiteral("force"))))
         return status;
@@ -67,7 +67,7 @@ int Overview(const QCommandLineParser& args) {
     const QString node = args.value(QStringLiteral("node"));
     const QString sort = args.value(QStringLiteral("sort"));
     const QString order = args.value(QStringLiteral("order"));
-    const QString file = QFileInfo(args.positionalArguments()[0]).absoluteFilePath();
+    const QString file = CliJobDb::Absolute(args.positionalArguments()[0]);
     std::optional<TOutputFile> out;
     if (const int status = OpenOutput(out, pdf.isEmpty() ? csv : pdf, {file}, args.isSet(QStringLiteral("force"))))
         return status;
