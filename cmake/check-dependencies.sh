@@ -52,7 +52,9 @@ while IFS= read -r line; do
 done <<<"$core_commands"
 
 # The header names of the widget modules, less those that a module of the core also has.
-qt_root=$(grep -oE '(-I|-isystem )[^ ]*/QtCore( |")' <<<"$core_commands" | head -n 1 | sed -E 's/^(-I|-isystem )//; s#/QtCore.$##')
+# (sed reads the whole list: a reader that stops after the first line would let grep die of a
+# broken pipe now and then, which fails the script without a word under pipefail.)
+qt_root=$(grep -oE '(-I|-isystem )[^ ]*/QtCore( |")' <<<"$core_commands" | sed -nE '1{s/^(-I|-isystem )//; s#/QtCore.$##; p}')
 declare -A widget_header=()
 declare -A core_header=()
 for dir in $(grep -oE '(-I|-isystem )[^ ]*/Qt[A-Za-z]+( |")' <<<"$core_commands" | sed -E 's/^(-I|-isystem )//; s/.$//' | sort -u); do
